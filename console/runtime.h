@@ -20,6 +20,9 @@ enum class RunError : uint8_t {
 // off, runs the main module and never returns.
 [[noreturn]] void program_start();
 
+// Forgets all the program's state: texts, console, running module, saved break setting.
+void runtime_reset();
+
 // Gives the screen and the break setting back and ends with status.
 [[noreturn]] void program_end(uint8_t status);
 

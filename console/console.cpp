@@ -1,0 +1,210 @@
+// The text console: prints lines through the BIOS at its own cursor, scrolls all rows but the last, and
+// gives the screen back when the program ends.
+#include "console/console.h"
+
+#include "console/dos_handles.h"
+#include "console/runtime.h"
+#include "platform/bios_data_area.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr uint8_t default_foreground = 7;
+constexpr uint8_t colour_number_mask = 0x1F;  // 16 to 31 are the blinking forms of 0 to 15
+constexpr uint16_t cursor_hidden_shape = 0x2000;  // bit 5 of the start line switches the cursor off
+constexpr uint8_t mono_text_mode = 7;
+constexpr uint8_t colour_text_40 = 1;
+constexpr uint8_t colour_text_80 = 3;
+constexpr uint8_t standard_rows = 25;
+constexpr uint8_t ega_rows = 43;
+constexpr uint8_t vga_rows = 50;
+
+// The standard 16-colour text palette (brown at 6), then a black border.
+const uint8_t standard_palette[17] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07, 0x38,
+                                      0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x00};
+
+struct Console {
+    bool started;
+    bool to_screen;       // standard output is the console
+    bool cursor_hidden;
+    bool has_ega;         // EGA or VGA: palette and row count
+    uint8_t page;         // the page active at start, written on throughout
+    uint16_t start_shape;
+    uint8_t columns;
+    uint8_t rows;
+    uint8_t row;          // counted from 1
+    uint8_t column;       // counted from 1; columns + 1 after a text filled its row
+    uint8_t foreground;
+    uint8_t background;
+};
+
+Console con;
+
+bool is_text_mode(uint8_t mode) {
+    return mode <= colour_text_80 || mode == mono_text_mode;
+}
+
+bool mode_supported(uint8_t mode, uint8_t columns, uint8_t rows, bool has_vga) {
+    if (!is_text_mode(mode) || (columns != 40 && columns != 80)) {
+        return false;
+    }
+    return rows == standard_rows || (con.has_ega && rows == ega_rows) || (has_vga && rows == vga_rows);
+}
+
+uint8_t attribute() {
+    return static_cast<uint8_t>((con.foreground & 0x0F) | ((con.background & 0x07) << 4) |
+                                ((con.foreground & 0x10) << 3));
+}
+
+void place_bios_cursor() {
+    platform::video_set_cursor(con.page, static_cast<uint8_t>(con.row - 1), static_cast<uint8_t>(con.column - 1));
+}
+
+// Moves every row but the last up by one, blanking the row above the last.
+void scroll_area() {
+    platform::video_scroll_up(attribute(), 0, 0, static_cast<uint8_t>(con.rows - 2),
+                              static_cast<uint8_t>(con.columns - 1));
+}
+
+void end_line() {
+    con.column = 1;
+    if (con.row >= con.rows - 1) {
+        scroll_area();
+        con.row = static_cast<uint8_t>(con.rows - 1);
+    } else {
+        ++con.row;
+    }
+}
+
+// Sets a 25-row text mode of the screen's width when it shows anything the console cannot print on.
+void settle_mode(platform::VideoMode mode, platform::CursorInfo cursor) {
+    const bool has_vga = platform::video_has_vga();
+    con.rows = con.has_ega ? static_cast<uint8_t>(platform::bda_byte(bda::screen_rows_less_1) + 1) : standard_rows;
+    if (mode_supported(mode.mode, mode.columns, con.rows, has_vga)) {
+        con.columns = mode.columns;
+        con.row = static_cast<uint8_t>(cursor.row + 1);
+        con.column = static_cast<uint8_t>(cursor.column + 1);
+        return;
+    }
+    const bool colour = platform::bda_byte(bda::crtc_port) == bda::colour_crtc_port_low;
+    platform::video_set_mode(!colour ? mono_text_mode : mode.columns == 40 ? colour_text_40 : colour_text_80);
+    const platform::VideoMode now = platform::video_get_mode();
+    con.columns = now.columns;
+    con.page = now.page;  // the mode set replaced whatever page was shown
+    con.rows = standard_rows;
+    con.row = 1;
+    con.column = 1;
+}
+
+// The first operation of a run brings the screen into a state the console can print on.
+void start() {
+    if (con.started) {
+        return;
+    }
+    con.started = true;
+    con.to_screen = handle_writes_console(standard_output);
+    const platform::VideoMode mode = platform::video_get_mode();
+    const platform::CursorInfo cursor = platform::video_get_cursor(mode.page);
+    con.page = mode.page;
+    con.start_shape = cursor.shape;
+    con.has_ega = platform::video_has_ega();
+    settle_mode(mode, cursor);
+    if (con.row >= con.rows) {
+        scroll_area();
+        con.row = static_cast<uint8_t>(con.rows - 1);
+    }
+    if (con.has_ega) {
+        platform::video_set_palette(standard_palette);
+    }
+}
+
+void hide_cursor() {
+    if (!con.cursor_hidden) {
+        platform::video_set_cursor_shape(cursor_hidden_shape);
+        con.cursor_hidden = true;
+    }
+}
+
+__attribute__((noinline)) void print_redirected(Text text, const void* caller) {
+    RunError failure;
+    if (!handle_write(standard_output, text.chars, text.length, failure) ||
+        !handle_write(standard_output, "\r\n", 2, failure)) {
+        run_error(failure, caller);
+    }
+}
+
+void print_on_screen(Text text) {
+    if (text.length > con.columns - con.column + 1 && con.column != 1) {
+        end_line();
+    }
+    for (uint16_t i = 0; i != text.length; ++i) {
+        if (con.column > con.columns) {
+            end_line();
+        }
+        place_bios_cursor();
+        platform::video_write_cell(con.page, static_cast<uint8_t>(text.chars[i]), attribute());
+        ++con.column;
+    }
+    end_line();
+    place_bios_cursor();
+}
+
+}  // namespace
+
+void console_reset() {
+    con = Console{};
+    con.foreground = default_foreground;
+}
+
+__attribute__((noinline)) void console_print_line(Text text) {
+    start();
+    hide_cursor();
+    if (con.to_screen) {
+        print_on_screen(text);
+    } else {
+        print_redirected(text, __builtin_return_address(0));
+    }
+}
+
+void console_set_foreground(uint16_t colour) {
+    start();
+    con.foreground = static_cast<uint8_t>(colour & colour_number_mask);
+}
+
+__attribute__((noinline)) void console_move_cursor(uint16_t row, uint16_t column) {
+    start();
+    if (row < 1 || row > con.rows || column < 1 || column > con.columns) {
+        run_error(RunError::illegal_function_call, __builtin_return_address(0));
+    }
+    con.row = static_cast<uint8_t>(row);
+    con.column = static_cast<uint8_t>(column);
+    place_bios_cursor();
+}
+
+void console_end_program() {
+    program_end(0);
+}
+
+void console_hand_back() {
+    if (!con.started) {
+        return;
+    }
+    if (con.has_ega) {
+        platform::video_set_palette(standard_palette);
+    }
+    platform::video_select_page(con.page);
+    if (con.column > con.columns) {
+        con.column = con.columns;
+    }
+    place_bios_cursor();
+    platform::video_set_cursor_shape(con.start_shape);
+}
+
+void console_follow_bios_cursor() {
+    if (!con.started) {
+        return;
+    }
+    const platform::CursorInfo cursor = platform::video_get_cursor(con.page);
+    con.row = static_cast<uint8_t>(cursor.row + 1);
+    con.column = static_cast<uint8_t>(cursor.column + 1);
+}
