@@ -1,0 +1,9 @@
+// The first C++ code of VORTANE.COM: installs the critical-error handler and starts the program.
+#include "console/runtime.h"
+#include "dos/critical_error.h"
+#include "platform/platform.h"
+
+extern "C" [[noreturn]] void dos_entry() {
+    dos::critical_error_install(platform::dos_version());
+    program_start();
+}

@@ -1,0 +1,375 @@
+; RUNCASE.COM: sets up one case for VORTANE.COM under DOS, runs it and records what it left behind.
+;
+; Usage: RUNCASE mode row column break [output-file]
+;   mode          video mode to set first (decimal), then every row is filled with
+;                 its own letter ('A' on row 0) in attribute 1Eh (70h in mode 7)
+;   row column    where the cursor is put before the run, counted from 0
+;   break         0 or 1: the extended break checking the run starts with
+;   output-file   when given, standard output is redirected to this new file for the run
+;
+; The record goes to RECORD.BIN in the current directory (see the layout at
+; "record:"). A timer hook (INT 1Ch) copies video memory and the cursor fields
+; of the BIOS data area once, SNAPSHOT_TICKS ticks after the run began: in the
+; middle of the program's five-second pause.
+
+        cpu     386
+        org     100h
+
+SNAPSHOT_TICKS  equ 45          ; about 2.5 s, half the pause
+SNAPSHOT_BYTES  equ 4000        ; 80 x 25 cells from offset 0: all that the wipe writes there
+BDA             equ 40h
+BDA_CRTC_PORT   equ 63h
+BDA_COLUMNS     equ 4Ah
+BDA_ROWS_LESS_1 equ 84h
+BDA_CURSOR_POS  equ 50h
+BDA_CURSOR_TYPE equ 60h
+COLOUR_CRTC_LOW equ 0D4h
+FILL_ROWS       equ 25
+COLOUR_FILL     equ 1Eh
+MONO_FILL       equ 70h
+MONO_MODE       equ 7
+
+start:
+        mov     sp, stack_top
+        mov     ah, 4Ah                 ; keep only our own memory, so the program can be loaded
+        mov     bx, (program_end - $$ + 100h + 15) / 16
+        int     21h
+
+        call    parse_arguments
+        mov     ah, 00h                 ; set the mode of the case
+        mov     al, [arg_mode]
+        int     10h
+        call    fill_screen
+        mov     ah, 02h                 ; put the cursor on page 0
+        mov     bh, 0
+        mov     dh, [arg_row]
+        mov     dl, [arg_column]
+        int     10h
+        mov     ah, 03h
+        mov     bh, 0
+        int     10h
+        mov     [rec_start_shape], cx
+        mov     ax, 3301h               ; the break checking the run starts with
+        mov     dl, [arg_break]
+        mov     [rec_break_set], dl
+        int     21h
+
+        cmp     byte [output_name], 0
+        je      .no_redirection
+        call    redirect_output
+.no_redirection:
+        call    hook_timer
+        call    run_program
+        call    unhook_timer
+        cmp     byte [output_name], 0
+        je      .not_redirected
+        call    restore_output
+.not_redirected:
+        call    record_end_state
+        call    write_record
+        mov     ax, 4C00h
+        int     21h
+
+; --- Arguments -----------------------------------------------------------------
+
+parse_arguments:
+        mov     si, 81h
+        call    parse_number
+        mov     [arg_mode], al
+        call    parse_number
+        mov     [arg_row], al
+        call    parse_number
+        mov     [arg_column], al
+        call    parse_number
+        mov     [arg_break], al
+        call    skip_blanks
+        mov     di, output_name
+.name:  lodsb
+        cmp     al, ' '
+        jbe     .name_end
+        stosb
+        jmp     .name
+.name_end:
+        mov     byte [di], 0
+        ret
+
+skip_blanks:
+        cmp     byte [si], ' '
+        jne     .done
+        inc     si
+        jmp     skip_blanks
+.done:  ret
+
+; Reads a decimal number at SI into AL.
+parse_number:
+        call    skip_blanks
+        xor     ax, ax
+.digit: mov     bl, [si]
+        sub     bl, '0'
+        cmp     bl, 9
+        ja      .done
+        mov     bh, 10
+        mul     bh
+        add     al, bl
+        inc     si
+        jmp     .digit
+.done:  ret
+
+; --- Screen set-up -------------------------------------------------------------
+
+; ES:0 = the video segment that the BIOS data area names, AH = the fill attribute.
+video_segment:
+        push    ds
+        mov     ax, BDA
+        mov     ds, ax
+        mov     ax, 0B800h
+        cmp     byte [BDA_CRTC_PORT], COLOUR_CRTC_LOW
+        je      .colour
+        mov     ax, 0B000h
+.colour:
+        pop     ds
+        mov     es, ax
+        mov     [video_seg], ax
+        ret
+
+fill_screen:
+        call    video_segment
+        push    ds
+        mov     ax, BDA
+        mov     ds, ax
+        movzx   dx, byte [BDA_COLUMNS]
+        pop     ds
+        mov     ah, COLOUR_FILL
+        cmp     byte [arg_mode], MONO_MODE
+        jne     .attribute_set
+        mov     ah, MONO_FILL
+.attribute_set:
+        xor     di, di
+        mov     al, 'A'
+        mov     bx, FILL_ROWS
+.row:   mov     cx, dx
+        rep     stosw
+        inc     al
+        dec     bx
+        jnz     .row
+        push    cs
+        pop     es
+        ret
+
+; --- Redirection of standard output ----------------------------------------------
+
+redirect_output:
+        mov     ah, 3Ch
+        xor     cx, cx
+        mov     dx, output_name
+        int     21h
+        mov     [file_handle], ax
+        mov     ah, 45h                 ; keep the old standard output
+        mov     bx, 1
+        int     21h
+        mov     [saved_output], ax
+        mov     ah, 46h
+        mov     bx, [file_handle]
+        mov     cx, 1
+        int     21h
+        ret
+
+restore_output:
+        mov     ah, 46h
+        mov     bx, [saved_output]
+        mov     cx, 1
+        int     21h
+        mov     ah, 3Eh
+        mov     bx, [saved_output]
+        int     21h
+        mov     ah, 3Eh
+        mov     bx, [file_handle]
+        int     21h
+        ret
+
+; --- The mid-pause snapshot --------------------------------------------------------
+
+hook_timer:
+        mov     ax, 351Ch
+        int     21h
+        mov     [old_timer], bx
+        mov     [old_timer + 2], es
+        push    cs
+        pop     es
+        mov     ax, 251Ch
+        mov     dx, timer_tick
+        int     21h
+        ret
+
+unhook_timer:
+        push    ds
+        mov     ax, 251Ch
+        lds     dx, [old_timer]
+        int     21h
+        pop     ds
+        ret
+
+timer_tick:
+        inc     word [cs:ticks]
+        cmp     word [cs:ticks], SNAPSHOT_TICKS
+        jne     .chain
+        pusha
+        push    ds
+        push    es
+        cld
+        push    cs
+        pop     es
+        mov     ax, BDA
+        mov     ds, ax
+        mov     ax, [BDA_CURSOR_TYPE]
+        mov     [es:rec_mid_shape], ax
+        mov     ax, [BDA_CURSOR_POS]
+        mov     [es:rec_mid_cursor], ax
+        mov     ds, [cs:video_seg]
+        xor     si, si
+        mov     di, mid_snapshot
+        mov     cx, SNAPSHOT_BYTES / 2
+        rep     movsw
+        mov     byte [es:rec_mid_taken], 1
+        pop     es
+        pop     ds
+        popa
+.chain: jmp     far [cs:old_timer]
+
+; --- Running the program -------------------------------------------------------
+
+run_program:
+        mov     [exec_block_tail + 2], cs
+        mov     [exec_block_fcb1 + 2], cs
+        mov     [exec_block_fcb2 + 2], cs
+        push    ds
+        push    es
+        mov     [saved_sp], sp
+        mov     [saved_ss], ss
+        mov     dx, program_name
+        mov     bx, exec_block
+        mov     ax, 4B00h
+        int     21h
+        cli                             ; DOS 2 kept none of our registers
+        mov     ss, [cs:saved_ss]
+        mov     sp, [cs:saved_sp]
+        sti
+        pop     es
+        pop     ds
+        jnc     .ran
+        mov     byte [rec_exec_failed], 1
+        mov     [rec_exec_error], ax
+        ret
+.ran:   mov     ah, 4Dh
+        int     21h
+        mov     [rec_exit_code], ax
+        ret
+
+; --- The record ----------------------------------------------------------------
+
+record_end_state:
+        mov     ah, 0Fh
+        int     10h
+        mov     [rec_mode], ax          ; mode, columns
+        mov     [rec_page], bh
+        mov     ah, 03h
+        int     10h
+        mov     [rec_cursor_row], dh
+        mov     [rec_cursor_column], dl
+        mov     [rec_cursor_shape], cx
+        push    ds
+        mov     ax, BDA
+        mov     ds, ax
+        mov     al, [BDA_ROWS_LESS_1]
+        pop     ds
+        mov     [rec_rows_less_1], al
+        mov     ax, 3300h
+        int     21h
+        mov     [rec_break_after], dl
+        call    video_segment
+        push    ds
+        push    cs
+        pop     es
+        mov     ds, [video_seg]
+        xor     si, si
+        mov     di, end_snapshot
+        mov     cx, SNAPSHOT_BYTES / 2
+        cld
+        rep     movsw
+        pop     ds
+        ret
+
+write_record:
+        mov     ah, 3Ch
+        xor     cx, cx
+        mov     dx, record_name
+        int     21h
+        jc      .failed
+        mov     bx, ax
+        mov     ah, 40h
+        mov     cx, record_end - record
+        mov     dx, record
+        int     21h
+        mov     ah, 3Eh
+        int     21h
+        ret
+.failed:
+        mov     ax, 4C02h
+        int     21h
+
+; --- Data ------------------------------------------------------------------------
+
+program_name    db  "VORTANE.COM", 0
+record_name     db  "RECORD.BIN", 0
+command_tail    db  0, 0Dh
+blank_fcb       db  0, "           ", 0, 0, 0, 0
+
+exec_block      dw  0                   ; the environment of RUNCASE
+exec_block_tail dw  command_tail, 0
+exec_block_fcb1 dw  blank_fcb, 0
+exec_block_fcb2 dw  blank_fcb, 0
+
+; The record file, in this order (all words little-endian).
+record:
+                db  "VREC"
+rec_exec_failed db  0, 0
+rec_exec_error  dw  0
+rec_exit_code   db  0                   ; AH=4Dh: exit status,
+rec_exit_type   db  0                   ;         how the program ended
+rec_mode        db  0                   ; AH=0Fh at the end
+rec_columns     db  0
+rec_page        db  0
+rec_rows_less_1 db  0                   ; the BIOS data area's row count less 1
+rec_cursor_row  db  0                   ; AH=03h at the end, page 0
+rec_cursor_column db 0
+rec_cursor_shape dw 0
+rec_start_shape dw  0                   ; AH=03h before the run
+rec_break_set   db  0
+rec_break_after db  0
+rec_mid_taken   db  0
+rec_mid_pad     db  0
+rec_mid_cursor  dw  0                   ; page 0 cursor word: column low, row high
+rec_mid_shape   dw  0                   ; the BIOS data area's cursor type in the pause
+                dw  SNAPSHOT_BYTES
+                dw  0
+mid_snapshot    times SNAPSHOT_BYTES db 0
+end_snapshot    times SNAPSHOT_BYTES db 0
+record_end:
+
+arg_mode        db  3
+arg_row         db  0
+arg_column      db  0
+arg_break       db  0
+output_name     times 80 db 0
+ticks           dw  0
+video_seg       dw  0B800h
+old_timer       dd  0
+file_handle     dw  0
+saved_output    dw  0
+saved_sp        dw  0
+saved_ss        dw  0
+
+                align 2
+                times 512 db 0
+stack_top:
+program_end:
