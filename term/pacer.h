@@ -1,0 +1,40 @@
+// Runs the model's virtual clock against the real one: sleeps to each frame boundary and shows the frame there.
+#pragma once
+
+#include <cstdint>
+
+#include "model/machine.h"
+#include "term/page_view.h"
+
+namespace term {
+
+class TerminalScreen;
+class Tty;
+
+class Pacer : public model::Host {
+public:
+    // screen and tty may be null: the run then goes on against an unseen model, in real time.
+    Pacer(model::Machine& machine, TerminalScreen* screen, Tty* tty);
+
+    // Takes the real moment that virtual time 0 stands for.
+    void start();
+    // Shows the last frame at its time and gives the terminal back, once the program has ended.
+    void finish();
+
+    void advanced(int64_t now_ns) override;
+    bool key_wanted(uint16_t& key) override;
+
+private:
+    void show_frame_at(int64_t frame_ns);
+    void sleep_until(int64_t virtual_ns);
+
+    model::Machine& machine_;
+    TerminalScreen* screen_;
+    Tty* tty_;
+    int64_t origin_ns_ = 0;  // CLOCK_MONOTONIC at virtual time 0
+    int64_t next_frame_ns_ = 0;
+    bool key_mode_ = false;
+    PageView page_;
+};
+
+}  // namespace term

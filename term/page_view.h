@@ -1,0 +1,43 @@
+// A copy of the modelled screen as the renderer compares it with the terminal, and the marks for cells nobody knows.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace term {
+
+// The active page of the modelled adapter at one moment.
+struct PageView {
+    bool text = true;  // false in a graphics mode: nothing to draw
+    int rows = 0;
+    int columns = 0;
+    std::vector<uint16_t> cells;  // row by row, character in the low byte
+    int cursor_row = 0;
+    int cursor_column = 0;
+    bool cursor_visible = true;
+    int mode_sets = 0;  // mode sets the program has made so far
+
+    uint16_t at(int row, int column) const { return cells[static_cast<size_t>(row * columns + column)]; }
+};
+
+// The terminal keeps the user's own lines, which the model never sees. The model's
+// page starts with each row filled with a mark of that row instead: when the program
+// scrolls, the marks move with the rows and tell the renderer to scroll the terminal;
+// when it writes over a mark, the renderer draws the new cell; a mark itself is never drawn.
+// Marks are character 80h + row in attribute 00h, which the program never writes.
+constexpr uint8_t unknown_attribute = 0x00;
+constexpr uint8_t unknown_first_character = 0x80;
+constexpr int most_marked_rows = 0x80;
+
+constexpr uint16_t unknown_cell(int row) {
+    return static_cast<uint16_t>((unknown_attribute << 8) | (unknown_first_character + row));
+}
+
+constexpr bool is_unknown(uint16_t cell) {
+    return (cell >> 8) == unknown_attribute && (cell & 0xFF) >= unknown_first_character;
+}
+
+constexpr uint16_t blank_cell = 0x0720;  // a space in attribute 07h, what a terminal's erased cell shows
+
+}  // namespace term

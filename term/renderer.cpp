@@ -1,0 +1,202 @@
+// The frame diff: a mode set scrolls the user's lines out, a scroll is done with the terminal's own
+// scrolling, and every cell whose look changed is drawn with the cheapest motion and pen change.
+#include "term/renderer.h"
+
+#include <algorithm>
+
+#include "term/pen.h"
+#include "term/scroll_detect.h"
+
+namespace term {
+
+namespace {
+
+constexpr uint8_t first_printable = 0x20;
+constexpr uint8_t last_printable = 0x7E;
+constexpr char stand_in = '?';  // characters outside printable ASCII
+
+bool looks_blank(uint8_t character) {
+    return character == 0x00 || character == 0x20 || character == 0xFF;
+}
+
+char glyph_of(uint16_t cell, const Style& style) {
+    const uint8_t character = static_cast<uint8_t>(cell & 0xFF);
+    if (style.invisible || looks_blank(character)) {
+        return ' ';
+    }
+    return character >= first_printable && character <= last_printable ? static_cast<char>(character) : stand_in;
+}
+
+// A blank shows neither bold nor blink, so those may stay as the pen has them.
+Style pen_for_cell(const Style& wanted, char glyph, const Style& pen) {
+    Style result = wanted;
+    if (glyph == ' ') {
+        result.bold = pen.bold;
+        result.blink = pen.blink;
+    }
+    return result;
+}
+
+}  // namespace
+
+Renderer::Renderer(const Caps& caps, Display display, MotionRules rules, int terminal_rows,
+                   int terminal_columns, Place start_cursor, const PageView& start)
+    : caps_(caps),
+      display_(display),
+      rules_(rules),
+      terminal_rows_(terminal_rows),
+      terminal_columns_(terminal_columns),
+      user_rows_(start_cursor.row >= 0 ? std::min(start_cursor.row + 1, terminal_rows) : terminal_rows),
+      shown_(start.cells),
+      rows_(start.rows),
+      columns_(start.columns),
+      cursor_(start_cursor),
+      mode_sets_(start.mode_sets) {}
+
+void Renderer::resize(int terminal_rows, int terminal_columns) {
+    terminal_rows_ = terminal_rows;
+    terminal_columns_ = terminal_columns;
+    cursor_ = Place{};  // the terminal may have moved it while reflowing
+}
+
+void Renderer::draw(const PageView& page, std::string& out) {
+    if (!page.cursor_visible && cursor_shown_) {
+        out += caps_.cursor_invisible;
+        cursor_shown_ = false;
+    }
+    if (page.mode_sets != mode_sets_) {
+        mode_sets_ = page.mode_sets;
+        clear_for_mode_set(page, out);
+    }
+    if (page.text && (page.rows != rows_ || page.columns != columns_)) {
+        rows_ = page.rows;
+        columns_ = page.columns;
+        shown_.assign(page.cells.size(), blank_cell);
+    }
+    if (page.text && page.cells != shown_) {
+        const Scroll found = find_scroll(shown_, page, terminal_rows_);
+        if (found.count > 0) {
+            scroll(found.bottom, found.count, out);
+        }
+        draw_cells(page, out);
+    }
+    show_cursor(page, out);
+}
+
+// A mode set clears the screen: the user's lines scroll up into the terminal's
+// history instead of being erased, and whatever is left below them is cleared.
+void Renderer::clear_for_mode_set(const PageView& page, std::string& out) {
+    use_pen(Style{}, out);
+    move_to(terminal_rows_ - 1, 0, out);
+    if (user_rows_ > 1 && !caps_.scroll_forward_n.empty()) {
+        out += with_params(caps_.scroll_forward_n, user_rows_);
+    } else {
+        for (int i = 0; i < user_rows_; ++i) {
+            out += caps_.scroll_forward;
+        }
+    }
+    cursor_ = Place{};
+    user_rows_ = 0;
+    move_to(0, 0, out);
+    out += caps_.clear_to_end_of_screen;
+    rows_ = page.rows;
+    columns_ = page.columns;
+    shown_.assign(page.cells.size(), blank_cell);
+}
+
+// Scrolls rows 0 to bottom of the terminal up by count, as the page did.
+void Renderer::scroll(int bottom, int count, std::string& out) {
+    const bool whole_screen = bottom == terminal_rows_ - 1;
+    if (!whole_screen && caps_.change_scroll_region.empty()) {
+        return;  // the changed cells are redrawn instead; lines the terminal alone knows stay put
+    }
+    use_pen(Style{}, out);  // lines scrolled in take the current background on many terminals
+    if (!whole_screen) {
+        out += with_params(caps_.change_scroll_region, 0, bottom);
+        cursor_ = Place{};  // setting the region homes the cursor on some terminals, not on others
+    }
+    move_to(bottom, 0, out);
+    if (count > 1 && !caps_.scroll_forward_n.empty()) {
+        out += with_params(caps_.scroll_forward_n, count);
+    } else {
+        for (int i = 0; i < count; ++i) {
+            out += caps_.scroll_forward;
+        }
+    }
+    if (!whole_screen) {
+        out += with_params(caps_.change_scroll_region, 0, terminal_rows_ - 1);
+        cursor_ = Place{};
+    }
+    const auto row_start = [&](int row) { return shown_.begin() + row * columns_; };
+    std::copy(row_start(count), row_start(bottom + 1), row_start(0));
+    std::fill(row_start(bottom + 1 - count), row_start(bottom + 1), blank_cell);
+}
+
+void Renderer::draw_cells(const PageView& page, std::string& out) {
+    const int rows = std::min(page.rows, terminal_rows_);
+    const int columns = std::min(page.columns, terminal_columns_);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            const uint16_t cell = page.at(r, c);
+            const uint16_t before = shown_[static_cast<size_t>(r * columns_ + c)];
+            if (is_unknown(cell) || cell == before) {
+                continue;
+            }
+            draw_cell(r, c, cell, out);
+        }
+    }
+}
+
+void Renderer::draw_cell(int row, int column, uint16_t cell, std::string& out) {
+    const uint16_t before = shown_[static_cast<size_t>(row * columns_ + column)];
+    shown_[static_cast<size_t>(row * columns_ + column)] = cell;
+    const Style wanted = pen_for(style_of(static_cast<uint8_t>(cell >> 8), display_), caps_);
+    const char glyph = glyph_of(cell, style_of(static_cast<uint8_t>(cell >> 8), display_));
+    if (!is_unknown(before)) {
+        const Style had = pen_for(style_of(static_cast<uint8_t>(before >> 8), display_), caps_);
+        if (glyph == glyph_of(before, style_of(static_cast<uint8_t>(before >> 8), display_)) &&
+            pen_for_cell(wanted, glyph, had) == had) {
+            return;  // looks the same already
+        }
+    }
+    const bool last_cell = row == terminal_rows_ - 1 && column == terminal_columns_ - 1;
+    if (last_cell && caps_.auto_margins && !caps_.wrap_glitch) {
+        return;  // writing there would scroll the whole screen
+    }
+    move_to(row, column, out);
+    use_pen(pen_for_cell(wanted, glyph, pen_), out);
+    out += glyph;
+    if (column + 1 < terminal_columns_) {
+        cursor_ = {row, column + 1};
+    } else {
+        // At the right margin the cursor waits there or wraps, as the terminal does it.
+        cursor_ = caps_.auto_margins && !caps_.wrap_glitch ? Place{row + 1, 0} : Place{row, -1};
+    }
+}
+
+void Renderer::move_to(int row, int column, std::string& out) {
+    move_cursor(rules_, cursor_, {row, column}, out);
+    cursor_ = {row, column};
+}
+
+void Renderer::use_pen(const Style& pen, std::string& out) {
+    if (pen != pen_) {
+        change_pen(caps_, pen_, pen, out);
+        pen_ = pen;
+    }
+}
+
+void Renderer::show_cursor(const PageView& page, std::string& out) {
+    if (!page.cursor_visible) {
+        return;
+    }
+    const int row = std::clamp(page.cursor_row, 0, std::max(terminal_rows_ - 1, 0));
+    const int column = std::clamp(page.cursor_column, 0, std::max(terminal_columns_ - 1, 0));
+    move_to(row, column, out);
+    if (!cursor_shown_) {
+        out += caps_.cursor_normal;
+        cursor_shown_ = true;
+    }
+}
+
+}  // namespace term

@@ -1,0 +1,57 @@
+// Brings the terminal from what it shows to what the modelled page shows, sending only the differences.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "term/cell_style.h"
+#include "term/cursor_motion.h"
+#include "term/page_view.h"
+#include "term/terminal_caps.h"
+
+namespace term {
+
+class Renderer {
+public:
+    // start is the page the model begins with (marked cells where the terminal keeps
+    // the user's lines); start_cursor is where the terminal's cursor stands, if known.
+    Renderer(const Caps& caps, Display display, MotionRules rules, int terminal_rows, int terminal_columns,
+             Place start_cursor, const PageView& start);
+
+    // The terminal has a new size; drawing is clipped to it from now on.
+    void resize(int terminal_rows, int terminal_columns);
+
+    // Appends the bytes that make the terminal show page; nothing when it already does.
+    void draw(const PageView& page, std::string& out);
+
+    // Appends what resets the terminal's attributes, if they are not reset already.
+    void reset_pen(std::string& out) { use_pen(Style{}, out); }
+
+    Place cursor() const { return cursor_; }
+    bool cursor_shown() const { return cursor_shown_; }
+
+private:
+    void clear_for_mode_set(const PageView& page, std::string& out);
+    void scroll(int bottom, int count, std::string& out);
+    void draw_cells(const PageView& page, std::string& out);
+    void draw_cell(int row, int column, uint16_t cell, std::string& out);
+    void move_to(int row, int column, std::string& out);
+    void use_pen(const Style& pen, std::string& out);
+    void show_cursor(const PageView& page, std::string& out);
+
+    const Caps& caps_;
+    Display display_;
+    MotionRules rules_;
+    int terminal_rows_;
+    int terminal_columns_;
+    int user_rows_;  // rows from the top that may hold the user's lines
+    std::vector<uint16_t> shown_;  // what the terminal shows, laid out as the page
+    int rows_;
+    int columns_;
+    Style pen_;
+    Place cursor_;
+    bool cursor_shown_ = true;
+    int mode_sets_;
+};
+
+}  // namespace term

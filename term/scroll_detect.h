@@ -1,0 +1,24 @@
+// Recognises, by comparing rows, that the modelled page scrolled up since the terminal was last drawn.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "term/page_view.h"
+
+namespace term {
+
+// Rows 0 to bottom moved up by count rows; count 0 means no scroll was recognised.
+struct Scroll {
+    int bottom = 0;
+    int count = 0;
+};
+
+// shown holds what the terminal shows, laid out as the page is. Only rows below
+// visible_rows are compared. A scroll is reported when shifting the rows of the
+// console's scrolling area (all rows but the last) or of the whole page lines up
+// more recognisable rows than leaving them in place; uniform rows of known cells
+// (blank rows, say) are not recognisable and count for nothing.
+Scroll find_scroll(const std::vector<uint16_t>& shown, const PageView& page, int visible_rows);
+
+}  // namespace term

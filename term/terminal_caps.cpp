@@ -1,0 +1,77 @@
+// Reads capability strings from terminfo through ncurses' libtinfo and encodes their parameters.
+#include "term/terminal_caps.h"
+
+#include "term/terminfo_lookup.h"
+
+namespace term {
+
+namespace {
+
+std::string string_cap(const char* name) {
+    return terminfo::string_capability(name);
+}
+
+void set_if_empty(std::string& capability, const char* ansi) {
+    if (capability.empty()) {
+        capability = ansi;
+    }
+}
+
+}  // namespace
+
+bool load_caps(int fd, Caps& caps) {
+    if (!terminfo::setup(fd)) {
+        fill_missing_with_ansi(caps);
+        return false;
+    }
+    caps.cursor_address = string_cap("cup");
+    caps.change_scroll_region = string_cap("csr");
+    caps.cursor_invisible = string_cap("civis");
+    caps.cursor_normal = string_cap("cnorm");
+    caps.exit_attributes = string_cap("sgr0");
+    caps.enter_bold = string_cap("bold");
+    caps.enter_underline = string_cap("smul");
+    caps.enter_reverse = string_cap("rev");
+    caps.enter_blink = string_cap("blink");
+    caps.set_foreground = string_cap("setaf");
+    caps.set_background = string_cap("setab");
+    caps.scroll_forward = string_cap("ind");
+    caps.scroll_forward_n = string_cap("indn");
+    caps.cursor_right_n = string_cap("cuf");
+    caps.cursor_right = string_cap("cuf1");
+    caps.cursor_left_n = string_cap("cub");
+    caps.cursor_left = string_cap("cub1");
+    caps.cursor_down_n = string_cap("cud");
+    caps.cursor_down = string_cap("cud1");
+    caps.cursor_up_n = string_cap("cuu");
+    caps.cursor_up = string_cap("cuu1");
+    caps.carriage_return = string_cap("cr");
+    caps.tab = string_cap("ht");
+    caps.column_address = string_cap("hpa");
+    caps.row_address = string_cap("vpa");
+    caps.cursor_home = string_cap("home");
+    caps.clear_to_end_of_screen = string_cap("ed");
+    caps.colours = terminfo::number_capability("colors");
+    caps.tab_width = terminfo::number_capability("it");
+    caps.auto_margins = terminfo::flag_capability("am");
+    caps.wrap_glitch = terminfo::flag_capability("xenl");
+    caps.has_sync_extension = !string_cap("Sync").empty();
+    fill_missing_with_ansi(caps);
+    return true;
+}
+
+void fill_missing_with_ansi(Caps& caps) {
+    set_if_empty(caps.cursor_address, "\033[%i%p1%d;%p2%dH");
+    set_if_empty(caps.exit_attributes, "\033[m");
+    set_if_empty(caps.carriage_return, "\r");
+    set_if_empty(caps.scroll_forward, "\n");
+}
+
+std::string with_params(const std::string& capability, int first, int second) {
+    if (capability.empty()) {
+        return {};
+    }
+    return terminfo::with_params(capability, first, second);
+}
+
+}  // namespace term

@@ -1,0 +1,54 @@
+// The controlling terminal: its size, its line discipline settings and the cursor position it reports.
+#pragma once
+
+#include <termios.h>
+
+#include <string>
+
+namespace term {
+
+struct TerminalSize {
+    int rows = 0;
+    int columns = 0;
+};
+
+// What the terminal answered to the start-up queries.
+struct Answers {
+    bool cursor_known = false;
+    int cursor_row = 0;  // from 0
+    int cursor_column = 0;
+    bool sync_known = false;  // it reported synchronized update as a mode it knows
+};
+
+class Tty {
+public:
+    ~Tty();
+    // Opens /dev/tty and keeps its settings as the user had them; false without a controlling terminal.
+    bool open();
+    int fd() const { return fd_; }
+    const termios& saved() const { return saved_; }
+
+    TerminalSize size() const;
+    // Asks for the cursor position (and, when ask_sync, for the synchronized update mode),
+    // waiting at most timeout_ms; every byte of the replies is consumed.
+    Answers query(bool ask_sync, int timeout_ms);
+
+    // During the run: signal keys, echo and output flow control off; typed keys stay queued.
+    void enter_run_mode();
+    // Waiting for a key: raw, without echo, with what was typed before thrown away.
+    void enter_key_mode();
+    // Reads one key if one is there.
+    bool read_key(unsigned char& key);
+    // Puts the user's settings back exactly.
+    void restore();
+
+    // Writes everything, retrying after interruptions; false if the terminal went away.
+    bool write_all(const std::string& bytes);
+
+private:
+    int fd_ = -1;
+    termios saved_{};
+    bool changed_ = false;
+};
+
+}  // namespace term

@@ -1,0 +1,28 @@
+# The terminal front end's suites: unit tests of its pieces, and end-to-end runs of build/vortane on a pty.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(VTERM REQUIRED IMPORTED_TARGET vterm)
+
+add_library(term_pty_harness STATIC ${CMAKE_CURRENT_SOURCE_DIR}/term_pty_harness.cpp)
+target_link_libraries(term_pty_harness PUBLIC PkgConfig::VTERM util)
+target_compile_definitions(term_pty_harness PUBLIC VORTANE_BINARY="$<TARGET_FILE:vortane>")
+
+file(GLOB term_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/term_*_test.cpp)
+foreach(source ${term_tests})
+  get_filename_component(name ${source} NAME_WE)
+  add_executable(${name} ${source})
+  target_link_libraries(${name} PRIVATE vortane_term term_pty_harness GTest::gtest_main)
+  target_compile_options(${name} PRIVATE -Wall -Wextra)
+  if(name MATCHES "_e2e_test$")
+    # Each case runs the real program with its real five-second pause: one CTest test per case, in parallel.
+    add_dependencies(${name} vortane)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 30 LABELS e2e)
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 30)
+  endif()
+endforeach()
+
+# The benchmark (tools/bench runs it); it reports figures and is not a test.
+add_executable(vortane_bench ${CMAKE_CURRENT_SOURCE_DIR}/term_bench.cpp)
+target_link_libraries(vortane_bench PRIVATE term_pty_harness)
+add_dependencies(vortane_bench vortane)
+set_target_properties(vortane_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})

@@ -1,0 +1,79 @@
+// Benchmark: runs build/vortane on a pty into libvterm and prints its timing, CPU share and output figures.
+//
+// Usage: vortane_bench [rows columns] [mono]   ("mono" sets NO_COLOR=1, which selects MDA timing)
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "term_pty_harness.h"
+
+namespace {
+
+constexpr double tick_s = 65536.0 / 1193182.0;
+constexpr int pause_ticks = 90;
+constexpr double vga_wipe_s = 20.0 * 449.0 * 800.0 / 25175000.0;        // 20 frames of 449 lines of 800 dots
+constexpr double mda_wipe_s = 8000.0 / (16257000.0 / 882.0);             // 8000 rises, one per line
+constexpr int wiped_cells = 2000;
+constexpr int64_t long_gap_ns = 1'000'000'000;
+
+double seconds(int64_t ns) {
+    return static_cast<double>(ns) / 1e9;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    pty_harness::Script script;
+    bool mono = false;
+    if (argc >= 3) {
+        script.rows = std::atoi(argv[1]);
+        script.columns = std::atoi(argv[2]);
+    }
+    for (int i = 1; i < argc; ++i) {
+        mono = mono || std::string(argv[i]) == "mono";
+    }
+    if (mono) {
+        script.environment.push_back({"NO_COLOR", "1"});
+    }
+    script.user_lines = "$ vortane\r\n";
+    pty_harness::Run run(script);
+    const int status = run.execute(VORTANE_BINARY);
+
+    const auto& chunks = run.chunks();
+    size_t panel = chunks.size();
+    for (size_t i = 0; i < chunks.size() && panel == chunks.size(); ++i) {
+        if (chunks[i].bytes.find("Vortane") != std::string::npos) panel = i;
+    }
+    size_t wipe = chunks.size();
+    for (size_t i = panel + 1; i < chunks.size(); ++i) {
+        if (chunks[i].at_ns - chunks[i - 1].at_ns > long_gap_ns) {
+            wipe = i;
+            break;
+        }
+    }
+    if (panel == chunks.size() || wipe == chunks.size()) {
+        std::printf("could not find the panel and the wipe in the output (status %d)\n", status);
+        return 1;
+    }
+    uint64_t wipe_bytes = 0;
+    for (size_t i = wipe; i < chunks.size(); ++i) wipe_bytes += chunks[i].bytes.size();
+    const double frame_s = mono ? 0.02 : 1.0 / 70.086;
+    const double pause = seconds(chunks[wipe].at_ns - chunks[panel].at_ns);
+    const double wipe_span = seconds(chunks.back().at_ns - chunks[wipe].at_ns) + frame_s;
+    const double cpu = static_cast<double>(run.usage().ru_utime.tv_sec + run.usage().ru_stime.tv_sec) +
+                       static_cast<double>(run.usage().ru_utime.tv_usec + run.usage().ru_stime.tv_usec) / 1e6;
+    std::printf("terminal %dx%d, %s timing, exit status %d\n", script.columns, script.rows,
+                mono ? "MDA" : "VGA", WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    std::printf("pause: %.3f s (modelled %d ticks = %.3f s; allowed %.3f-%.3f s)\n", pause, pause_ticks,
+                pause_ticks * tick_s, 89 * tick_s, 90 * tick_s);
+    std::printf("wipe:  %.3f s over %zu frames (modelled %.3f s)\n", wipe_span, chunks.size() - wipe,
+                mono ? mda_wipe_s : vga_wipe_s);
+    std::printf("cpu:   %.4f s of %.3f s wall = %.2f %%\n", cpu, seconds(run.wall_ns()),
+                100.0 * cpu / seconds(run.wall_ns()));
+    std::printf("bytes: %llu during the wipe = %.2f per wiped cell; %llu in the whole run\n",
+                static_cast<unsigned long long>(wipe_bytes), static_cast<double>(wipe_bytes) / wiped_cells,
+                [&] { unsigned long long n = 0; for (auto& c : chunks) n += c.bytes.size(); return n; }());
+    std::printf("writes during the wipe: %zu (reads of the terminal's master side, one per frame written)\n",
+                chunks.size() - wipe);
+    return 0;
+}

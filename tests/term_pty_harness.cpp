@@ -1,0 +1,210 @@
+// The pty runner: openpty, a child on the slave as its controlling terminal, the master fed into libvterm.
+#include "term_pty_harness.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace pty_harness {
+
+namespace {
+
+int64_t monotonic_ns() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+void on_output(const char* bytes, size_t length, void* user) {
+    static_cast<Run*>(user)->reply(bytes, length);
+}
+
+int on_pushline(int, const VTermScreenCell*, void* user) {
+    static_cast<Run*>(user)->pushed_line();
+    return 1;
+}
+
+int on_termprop(VTermProp prop, VTermValue* value, void* user) {
+    if (prop == VTERM_PROP_CURSORVISIBLE) {
+        static_cast<Run*>(user)->cursor_shown(value->boolean != 0);
+    }
+    return 1;
+}
+
+const VTermScreenCallbacks screen_callbacks = {
+    nullptr, nullptr, nullptr, on_termprop, nullptr, nullptr, on_pushline, nullptr,
+};
+
+std::string utf8_of(uint32_t c) {
+    std::string s;
+    if (c < 0x80) {
+        s += static_cast<char>(c);
+    } else if (c < 0x800) {
+        s += static_cast<char>(0xC0 | (c >> 6));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        s += static_cast<char>(0xE0 | (c >> 12));
+        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return s;
+}
+
+[[noreturn]] void start_child(const Script& script, int slave, const std::string& binary) {
+    setsid();
+    ioctl(slave, TIOCSCTTY, 0);
+    dup2(slave, 0);
+    dup2(slave, 1);
+    dup2(slave, 2);
+    if (!script.stdout_path.empty()) {
+        const int out = open(script.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out >= 0) {
+            dup2(out, 1);
+        }
+    }
+    setenv("TERM", script.term.c_str(), 1);
+    unsetenv("NO_COLOR");
+    unsetenv("LINES");
+    unsetenv("COLUMNS");
+    for (const auto& [name, value] : script.environment) {
+        setenv(name.c_str(), value.c_str(), 1);
+    }
+    execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+}
+
+}  // namespace
+
+std::string Picture::row_text(int row) const {
+    std::string s;
+    for (const Cell& cell : cells.at(static_cast<size_t>(row))) {
+        s += cell.text;
+    }
+    return s;
+}
+
+Run::Run(Script script) : script_(std::move(script)) {
+    vt_ = vterm_new(script_.rows, script_.columns);
+    vterm_set_utf8(vt_, 1);
+    vterm_output_set_callback(vt_, on_output, this);
+    screen_ = vterm_obtain_screen(vt_);
+    vterm_screen_set_callbacks(screen_, &screen_callbacks, this);
+    vterm_screen_reset(screen_, 1);
+    feed(script_.user_lines);
+}
+
+Run::~Run() {
+    if (master_ >= 0) close(master_);
+    if (slave_ >= 0) close(slave_);
+    vterm_free(vt_);
+}
+
+void Run::reply(const char* bytes, size_t length) {
+    if (master_ >= 0 && write(master_, bytes, length) < 0) {
+        return;
+    }
+}
+
+void Run::feed(const std::string& bytes) {
+    vterm_input_write(vt_, bytes.data(), bytes.size());
+}
+
+int Run::execute(const std::string& binary) {
+    winsize size{static_cast<unsigned short>(script_.rows), static_cast<unsigned short>(script_.columns), 0, 0};
+    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
+        return -1;
+    }
+    tcgetattr(slave_, &before_);
+    const int64_t start = monotonic_ns();
+    const pid_t child = fork();
+    if (child == 0) {
+        close(master_);
+        start_child(script_, slave_, binary);
+    }
+    bool signalled = false, resized = false;
+    int status = -1;
+    int64_t ended_at = -1;
+    for (;;) {
+        const int64_t now = monotonic_ns() - start;
+        const int64_t now_ms = now / 1'000'000;
+        if (!signalled && script_.signal_at_ms >= 0 && now_ms >= script_.signal_at_ms) {
+            kill(child, script_.signal_number);
+            signalled = true;
+        }
+        if (!during_.taken && script_.picture_at_ms >= 0 && now_ms >= script_.picture_at_ms) {
+            during_ = picture();
+        }
+        if (!resized && script_.resize_at_ms >= 0 && now_ms >= script_.resize_at_ms) {
+            winsize bigger{static_cast<unsigned short>(script_.resize_rows),
+                           static_cast<unsigned short>(script_.resize_columns), 0, 0};
+            vterm_set_size(vt_, script_.resize_rows, script_.resize_columns);
+            ioctl(master_, TIOCSWINSZ, &bigger);
+            resized = true;
+        }
+        if (ended_at < 0 && wait4(child, &status, WNOHANG, &usage_) == child) {
+            ended_at = now;
+            wall_ns_ = now;
+        }
+        if (ended_at >= 0 && now - ended_at > 100'000'000) {
+            break;  // the program's last bytes have been read
+        }
+        if (now_ms > script_.timeout_ms) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            break;
+        }
+        pollfd p{master_, POLLIN, 0};
+        if (poll(&p, 1, 2) > 0 && (p.revents & POLLIN)) {
+            char buffer[65536];
+            const ssize_t got = read(master_, buffer, sizeof buffer);
+            if (got > 0) {
+                chunks_.push_back({monotonic_ns() - start, std::string(buffer, static_cast<size_t>(got))});
+                feed(chunks_.back().bytes);
+            }
+        }
+    }
+    tcgetattr(slave_, &after_);
+    return status;
+}
+
+Picture Run::picture() const {
+    Picture picture;
+    picture.taken = true;
+    int rows = 0, columns = 0;
+    vterm_get_size(vt_, &rows, &columns);
+    for (int r = 0; r < rows; ++r) {
+        std::vector<Cell> line;
+        for (int c = 0; c < columns; ++c) {
+            VTermScreenCell raw{};
+            vterm_screen_get_cell(screen_, VTermPos{r, c}, &raw);
+            Cell cell;
+            cell.text = raw.chars[0] == 0 ? " " : utf8_of(raw.chars[0]);
+            cell.bold = raw.attrs.bold;
+            cell.underline = raw.attrs.underline != 0;
+            cell.reverse = raw.attrs.reverse;
+            cell.blink = raw.attrs.blink;
+            cell.default_foreground = VTERM_COLOR_IS_DEFAULT_FG(&raw.fg);
+            cell.default_background = VTERM_COLOR_IS_DEFAULT_BG(&raw.bg);
+            cell.foreground_index = VTERM_COLOR_IS_INDEXED(&raw.fg) ? raw.fg.indexed.idx : -1;
+            cell.background_index = VTERM_COLOR_IS_INDEXED(&raw.bg) ? raw.bg.indexed.idx : -1;
+            line.push_back(cell);
+        }
+        picture.cells.push_back(line);
+    }
+    VTermPos cursor{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &cursor);
+    picture.cursor_row = cursor.row;
+    picture.cursor_column = cursor.col;
+    picture.cursor_visible = cursor_visible_;
+    return picture;
+}
+
+}  // namespace pty_harness

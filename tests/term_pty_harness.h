@@ -1,0 +1,104 @@
+// Runs a program on a pseudo-terminal whose other end is a libvterm terminal emulator, for tests and the benchmark.
+#pragma once
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <termios.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct VTerm;
+struct VTermScreen;
+
+namespace pty_harness {
+
+struct Script {
+    int rows = 25;
+    int columns = 80;
+    std::string term = "xterm-256color";
+    std::vector<std::pair<std::string, std::string>> environment;  // set in the child, besides TERM
+    std::string user_lines;      // shown by the emulator before the program starts, as if typed earlier
+    std::string stdout_path;     // standard output goes there instead of the terminal
+    int64_t signal_at_ms = -1;   // when to send the signal, from the start
+    int signal_number = SIGTERM;
+    int64_t picture_at_ms = -1;  // when to take a picture of the screen
+    int64_t resize_at_ms = -1;
+    int resize_rows = 0;
+    int resize_columns = 0;
+    int64_t timeout_ms = 20000;
+};
+
+// One read from the terminal's master side, with the moment it arrived.
+struct Chunk {
+    int64_t at_ns;  // since the program started
+    std::string bytes;
+};
+
+struct Cell {
+    std::string text;  // the character, or " " for an empty cell
+    bool bold = false;
+    bool underline = false;
+    bool reverse = false;
+    bool blink = false;
+    bool default_foreground = true;
+    bool default_background = true;
+    int foreground_index = -1;  // palette index when not the default
+    int background_index = -1;
+};
+
+struct Picture {
+    bool taken = false;
+    std::vector<std::vector<Cell>> cells;
+    int cursor_row = 0;
+    int cursor_column = 0;
+    bool cursor_visible = true;
+
+    std::string row_text(int row) const;
+};
+
+class Run {
+public:
+    explicit Run(Script script);
+    ~Run();
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+
+    // Starts binary and feeds the emulator until the program has ended; answers its wait status.
+    int execute(const std::string& binary);
+
+    Picture picture() const;  // the emulator's screen now
+    const Picture& picture_during() const { return during_; }
+    const std::vector<Chunk>& chunks() const { return chunks_; }
+    int scrollback_lines() const { return scrollback_; }
+    const termios& settings_before() const { return before_; }
+    const termios& settings_after() const { return after_; }
+    const rusage& usage() const { return usage_; }
+    int64_t wall_ns() const { return wall_ns_; }
+
+    // Called by the emulator's callbacks.
+    void reply(const char* bytes, size_t length);
+    void pushed_line() { ++scrollback_; }
+    void cursor_shown(bool visible) { cursor_visible_ = visible; }
+
+private:
+    void feed(const std::string& bytes);
+
+    Script script_;
+    VTerm* vt_ = nullptr;
+    VTermScreen* screen_ = nullptr;
+    int master_ = -1;
+    int slave_ = -1;  // held open so the terminal outlives the program and its settings can be read
+    std::vector<Chunk> chunks_;
+    Picture during_;
+    int scrollback_ = 0;
+    bool cursor_visible_ = true;
+    termios before_{};
+    termios after_{};
+    rusage usage_{};
+    int64_t wall_ns_ = 0;
+};
+
+}  // namespace pty_harness
