@@ -1,0 +1,21 @@
+# The DOS program's suites: its image, and VORTANE.COM run under DOSBox by the DOS case runner.
+find_program(NASM_EXECUTABLE nasm REQUIRED)
+find_program(DOSBOX_EXECUTABLE dosbox REQUIRED)
+
+set(RUNCASE_COM ${CMAKE_BINARY_DIR}/RUNCASE.COM)
+add_custom_command(OUTPUT ${RUNCASE_COM}
+  COMMAND ${NASM_EXECUTABLE} -f bin -o ${RUNCASE_COM} ${CMAKE_CURRENT_SOURCE_DIR}/dos_runcase.asm
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/dos_runcase.asm
+  COMMENT "Assembling RUNCASE.COM")
+add_custom_target(dos_runcase ALL DEPENDS ${RUNCASE_COM})
+
+add_executable(dos_dosbox_test dos_dosbox_test.cpp)
+target_link_libraries(dos_dosbox_test PRIVATE GTest::gtest_main)
+target_compile_options(dos_dosbox_test PRIVATE -Wall -Wextra)
+target_compile_definitions(dos_dosbox_test PRIVATE
+  VORTANE_COM="${CMAKE_BINARY_DIR}/VORTANE.COM"
+  RUNCASE_COM="${RUNCASE_COM}"
+  DOSBOX="${DOSBOX_EXECUTABLE}")
+add_dependencies(dos_dosbox_test vortane_com dos_runcase)
+# Each case is one DOSBox run of about seven seconds; DOSBox itself is given 60.
+gtest_discover_tests(dos_dosbox_test DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 90)
