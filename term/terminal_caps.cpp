@@ -7,8 +7,21 @@ namespace term {
 
 namespace {
 
+// Padding ($<5>, $<2*/>) asks tputs for delays that no terminal of today needs; it is left out
+// rather than sent as text.
+std::string without_padding(std::string capability) {
+    for (size_t at = capability.find("$<"); at != std::string::npos; at = capability.find("$<", at)) {
+        const size_t end = capability.find('>', at);
+        if (end == std::string::npos) {
+            break;
+        }
+        capability.erase(at, end - at + 1);
+    }
+    return capability;
+}
+
 std::string string_cap(const char* name) {
-    return terminfo::string_capability(name);
+    return without_padding(terminfo::string_capability(name));
 }
 
 void set_if_empty(std::string& capability, const char* ansi) {

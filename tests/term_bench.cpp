@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
         script.environment.push_back({"NO_COLOR", "1"});
     }
     script.user_lines = "$ vortane\r\n";
-    pty_harness::Run run(script);
+    pty_harness::Session run(script);
     const int status = run.execute(VORTANE_BINARY);
 
     const auto& chunks = run.chunks();

@@ -24,17 +24,17 @@ int64_t monotonic_ns() {
 }
 
 void on_output(const char* bytes, size_t length, void* user) {
-    static_cast<Run*>(user)->reply(bytes, length);
+    static_cast<Session*>(user)->reply(bytes, length);
 }
 
 int on_pushline(int, const VTermScreenCell*, void* user) {
-    static_cast<Run*>(user)->pushed_line();
+    static_cast<Session*>(user)->pushed_line();
     return 1;
 }
 
 int on_termprop(VTermProp prop, VTermValue* value, void* user) {
     if (prop == VTERM_PROP_CURSORVISIBLE) {
-        static_cast<Run*>(user)->cursor_shown(value->boolean != 0);
+        static_cast<Session*>(user)->cursor_shown(value->boolean != 0);
     }
     return 1;
 }
@@ -91,7 +91,7 @@ std::string Picture::row_text(int row) const {
     return s;
 }
 
-Run::Run(Script script) : script_(std::move(script)) {
+Session::Session(Script script) : script_(std::move(script)) {
     vt_ = vterm_new(script_.rows, script_.columns);
     vterm_set_utf8(vt_, 1);
     vterm_output_set_callback(vt_, on_output, this);
@@ -101,23 +101,23 @@ Run::Run(Script script) : script_(std::move(script)) {
     feed(script_.user_lines);
 }
 
-Run::~Run() {
+Session::~Session() {
     if (master_ >= 0) close(master_);
     if (slave_ >= 0) close(slave_);
     vterm_free(vt_);
 }
 
-void Run::reply(const char* bytes, size_t length) {
+void Session::reply(const char* bytes, size_t length) {
     if (master_ >= 0 && write(master_, bytes, length) < 0) {
         return;
     }
 }
 
-void Run::feed(const std::string& bytes) {
+void Session::feed(const std::string& bytes) {
     vterm_input_write(vt_, bytes.data(), bytes.size());
 }
 
-int Run::execute(const std::string& binary) {
+int Session::execute(const std::string& binary) {
     winsize size{static_cast<unsigned short>(script_.rows), static_cast<unsigned short>(script_.columns), 0, 0};
     if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
         return -1;
@@ -175,7 +175,20 @@ int Run::execute(const std::string& binary) {
     return status;
 }
 
-Picture Run::picture() const {
+bool Session::pen_is_plain() const {
+    VTermState* state = vterm_obtain_state(vt_);
+    for (const VTermAttr attr : {VTERM_ATTR_BOLD, VTERM_ATTR_UNDERLINE, VTERM_ATTR_REVERSE, VTERM_ATTR_BLINK}) {
+        VTermValue value{};
+        vterm_state_get_penattr(state, attr, &value);
+        if (value.number != 0) return false;
+    }
+    VTermValue foreground{}, background{};
+    vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &foreground);
+    vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &background);
+    return VTERM_COLOR_IS_DEFAULT_FG(&foreground.color) && VTERM_COLOR_IS_DEFAULT_BG(&background.color);
+}
+
+Picture Session::picture() const {
     Picture picture;
     picture.taken = true;
     int rows = 0, columns = 0;

@@ -59,17 +59,21 @@ struct Picture {
     std::string row_text(int row) const;
 };
 
-class Run {
+class Session {
 public:
-    explicit Run(Script script);
-    ~Run();
-    Run(const Run&) = delete;
-    Run& operator=(const Run&) = delete;
+    explicit Session(Script script);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
 
     // Starts binary and feeds the emulator until the program has ended; answers its wait status.
     int execute(const std::string& binary);
 
     Picture picture() const;  // the emulator's screen now
+    // The emulator's current rendition is the plain one (no bold, underline, reverse, blink, colours).
+    bool pen_is_plain() const;
+    // Feeds more bytes to the emulator, as if another program wrote them afterwards.
+    void feed(const std::string& bytes);
     const Picture& picture_during() const { return during_; }
     const std::vector<Chunk>& chunks() const { return chunks_; }
     int scrollback_lines() const { return scrollback_; }
@@ -84,8 +88,6 @@ public:
     void cursor_shown(bool visible) { cursor_visible_ = visible; }
 
 private:
-    void feed(const std::string& bytes);
-
     Script script_;
     VTerm* vt_ = nullptr;
     VTermScreen* screen_ = nullptr;

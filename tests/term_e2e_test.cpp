@@ -1,0 +1,275 @@
+// build/vortane on a pseudo-terminal, seen through libvterm: panel, pause, wipe and the terminal given back.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "term_pty_harness.h"
+
+namespace {
+
+using pty_harness::Picture;
+using pty_harness::Session;
+using pty_harness::Script;
+
+const std::string title_line = std::string(10, ' ') + "Vortane version 1.35" + std::string(10, ' ');
+constexpr int64_t mid_pause_ms = 2500;
+
+// Lines "user line 1" ... each ended, so the cursor stands in column 1 of the row after them.
+std::string user_lines(int count) {
+    std::string lines;
+    for (int i = 1; i <= count; ++i) {
+        lines += "user line " + std::to_string(i) + "\r\n";
+    }
+    return lines;
+}
+
+std::string padded(const std::string& text, int width) {
+    return text + std::string(static_cast<size_t>(width) - text.size(), ' ');
+}
+
+std::string blank_row(int width) {
+    return std::string(static_cast<size_t>(width), ' ');
+}
+
+int exit_status(int wait_status) {
+    return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+}
+
+// The run over: every cell blank, the cursor visible in the top-left corner.
+void expect_wiped(const Picture& end) {
+    for (size_t row = 0; row < end.cells.size(); ++row) {
+        EXPECT_EQ(end.row_text(static_cast<int>(row)), blank_row(static_cast<int>(end.cells[row].size())))
+            << "row " << row;
+    }
+    EXPECT_EQ(end.cursor_row, 0);
+    EXPECT_EQ(end.cursor_column, 0);
+    EXPECT_TRUE(end.cursor_visible);
+}
+
+void expect_settings_restored(const Session& run) {
+    EXPECT_EQ(run.settings_after().c_lflag, run.settings_before().c_lflag);
+    EXPECT_EQ(run.settings_after().c_iflag, run.settings_before().c_iflag);
+    EXPECT_EQ(run.settings_after().c_oflag, run.settings_before().c_oflag);
+    EXPECT_EQ(run.settings_after().c_cc[VMIN], run.settings_before().c_cc[VMIN]);
+}
+
+Script script_with(int rows, int columns, const std::string& lines) {
+    Script script;
+    script.rows = rows;
+    script.columns = columns;
+    script.user_lines = lines;
+    script.picture_at_ms = mid_pause_ms;
+    return script;
+}
+
+TEST(TerminalRun, ShowsThePanelInBoldBelowTheUsersLinesAndEndsOnAWipedScreen) {
+    Session run(script_with(25, 80, user_lines(3)));
+    const int status = run.execute(VORTANE_BINARY);
+    EXPECT_EQ(exit_status(status), 0);
+
+    const Picture& mid = run.picture_during();
+    ASSERT_TRUE(mid.taken);
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(mid.row_text(row), padded("user line " + std::to_string(row + 1), 80));
+    }
+    EXPECT_EQ(mid.row_text(3), padded(title_line, 80));
+    for (int column = 10; column < 30; ++column) {
+        EXPECT_TRUE(mid.cells[3][static_cast<size_t>(column)].bold) << "column " << column;
+        EXPECT_TRUE(mid.cells[3][static_cast<size_t>(column)].default_foreground);
+    }
+    EXPECT_EQ(mid.row_text(4), blank_row(80));
+    EXPECT_FALSE(mid.cursor_visible);
+
+    expect_wiped(run.picture());
+    EXPECT_EQ(run.scrollback_lines(), 0);
+    EXPECT_TRUE(run.pen_is_plain());
+    expect_settings_restored(run);
+}
+
+// The console scrolls its area (all rows but the last) once before printing and once per line end.
+TEST(TerminalRun, StartedOnTheLastRowScrollsTheUsersLinesUpAndLeavesTheLastRowAlone) {
+    Session run(script_with(25, 80, user_lines(24) + "$ vortane"));
+    run.execute(VORTANE_BINARY);
+
+    const Picture& mid = run.picture_during();
+    ASSERT_TRUE(mid.taken);
+    for (int row = 0; row <= 20; ++row) {
+        EXPECT_EQ(mid.row_text(row), padded("user line " + std::to_string(row + 4), 80)) << "row " << row;
+    }
+    EXPECT_EQ(mid.row_text(21), padded(std::string(9, ' ') + title_line, 80));
+    EXPECT_EQ(mid.row_text(22), blank_row(80));
+    EXPECT_EQ(mid.row_text(23), blank_row(80));
+    EXPECT_EQ(mid.row_text(24), padded("$ vortane", 80));
+    expect_wiped(run.picture());
+}
+
+TEST(TerminalRun, FortyColumnsTakesTheWholeRowForTheTitleAndOneBlankRowAfterIt) {
+    Session run(script_with(25, 40, user_lines(2)));
+    run.execute(VORTANE_BINARY);
+
+    const Picture& mid = run.picture_during();
+    ASSERT_TRUE(mid.taken);
+    EXPECT_EQ(mid.row_text(1), padded("user line 2", 40));
+    EXPECT_EQ(mid.row_text(2), title_line);
+    EXPECT_EQ(mid.row_text(3), blank_row(40));
+    EXPECT_EQ(mid.row_text(4), blank_row(40));
+    expect_wiped(run.picture());
+}
+
+// A size that is no text mode: the console's mode set clears the screen, which
+// scrolls the user's lines into the terminal's history, and the page is drawn top left.
+struct OddSize {
+    int rows;
+    int columns;
+};
+
+class OddSizedTerminal : public testing::TestWithParam<OddSize> {};
+
+TEST_P(OddSizedTerminal, ScrollsTheUsersLinesIntoHistoryAndDrawsThePageAtTheTopLeft) {
+    const OddSize size = GetParam();
+    Session run(script_with(size.rows, size.columns, user_lines(3)));
+    EXPECT_EQ(exit_status(run.execute(VORTANE_BINARY)), 0);
+
+    EXPECT_GE(run.scrollback_lines(), 3);
+    const Picture& mid = run.picture_during();
+    ASSERT_TRUE(mid.taken);
+    EXPECT_EQ(mid.row_text(0), padded(title_line, size.columns));
+    for (int row = 1; row < size.rows; ++row) {
+        EXPECT_EQ(mid.row_text(row), blank_row(size.columns)) << "row " << row;
+    }
+    expect_wiped(run.picture());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, OddSizedTerminal,
+                         testing::Values(OddSize{30, 100}, OddSize{24, 80}, OddSize{25, 132}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.columns) + "x" + std::to_string(info.param.rows);
+                         });
+
+// Without colour the adapter is monochrome: the title keeps attribute 07h, so it is not bold.
+struct Monochrome {
+    const char* name;
+    const char* term;
+    const char* no_colour;
+};
+
+class MonochromeTerminal : public testing::TestWithParam<Monochrome> {};
+
+TEST_P(MonochromeTerminal, PrintsThePanelInTheDefaultRendition) {
+    Script script = script_with(25, 80, user_lines(1));
+    script.term = GetParam().term;
+    if (GetParam().no_colour != nullptr) {
+        script.environment.push_back({"NO_COLOR", GetParam().no_colour});
+    }
+    Session run(script);
+    EXPECT_EQ(exit_status(run.execute(VORTANE_BINARY)), 0);
+
+    const Picture& mid = run.picture_during();
+    ASSERT_TRUE(mid.taken);
+    EXPECT_EQ(mid.row_text(1), padded(title_line, 80));
+    EXPECT_FALSE(mid.cells[1][10].bold);
+    expect_wiped(run.picture());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MonochromeTerminal,
+                         testing::Values(Monochrome{"NoColorSet", "xterm-256color", "1"},
+                                         Monochrome{"FewerThanEightColours", "vt100", nullptr}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TerminalRun, EmptyNoColorStillMeansColour) {
+    Script script = script_with(25, 80, user_lines(1));
+    script.environment.push_back({"NO_COLOR", ""});
+    Session run(script);
+    run.execute(VORTANE_BINARY);
+    ASSERT_TRUE(run.picture_during().taken);
+    EXPECT_TRUE(run.picture_during().cells[1][10].bold);
+}
+
+std::string temporary_path(const char* name) {
+    return testing::TempDir() + name + std::to_string(getpid());
+}
+
+std::string contents_of(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+TEST(TerminalRun, RedirectedOutputGetsTheLinesAndTheScreenStillGetsTheWipe) {
+    Script script = script_with(25, 80, user_lines(3));
+    script.stdout_path = temporary_path("vortane_out");
+    Session run(script);
+    EXPECT_EQ(exit_status(run.execute(VORTANE_BINARY)), 0);
+
+    EXPECT_EQ(contents_of(script.stdout_path), title_line + "\r\n\r\n");
+    std::remove(script.stdout_path.c_str());
+    const Picture& mid = run.picture_during();
+    ASSERT_TRUE(mid.taken);
+    EXPECT_EQ(mid.row_text(2), padded("user line 3", 80));
+    EXPECT_EQ(mid.row_text(3), blank_row(80));
+    expect_wiped(run.picture());
+}
+
+TEST(TerminalRun, AFullDiskForStandardOutputGivesTheRunTimeErrorReport) {
+    Script script = script_with(25, 80, user_lines(1));
+    script.stdout_path = "/dev/full";
+    Session run(script);
+    run.execute(VORTANE_BINARY);
+
+    const Picture end = run.picture();
+    std::string screen;
+    for (size_t row = 0; row < end.cells.size(); ++row) {
+        screen += end.row_text(static_cast<int>(row)) + "\n";
+    }
+    EXPECT_NE(screen.find("Device I/O error in module VORTANE  at address "), std::string::npos) << screen;
+    EXPECT_TRUE(end.cursor_visible);
+    expect_settings_restored(run);
+}
+
+class EndingSignal : public testing::TestWithParam<int> {};
+
+TEST_P(EndingSignal, MidPauseEndsAtOnceWithTheTerminalGivenBack) {
+    Script script = script_with(25, 80, user_lines(3));
+    script.signal_at_ms = mid_pause_ms;
+    script.signal_number = GetParam();
+    script.picture_at_ms = -1;
+    Session run(script);
+    const int status = run.execute(VORTANE_BINARY);
+
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), GetParam());
+    EXPECT_LT(run.wall_ns(), 4'000'000'000);
+    const Picture end = run.picture();
+    EXPECT_EQ(end.row_text(3), padded(title_line, 80));
+    EXPECT_TRUE(end.cursor_visible);
+    EXPECT_EQ(end.cursor_row, 5);
+    EXPECT_EQ(end.cursor_column, 0);
+    EXPECT_TRUE(run.pen_is_plain());
+    expect_settings_restored(run);
+
+    // With the scroll region reset, a line feed on the last row scrolls the whole screen.
+    run.feed("\033[25;1H\n");
+    EXPECT_EQ(run.picture().row_text(0), padded("user line 2", 80));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal, testing::Values(SIGTERM, SIGHUP),
+                         [](const auto& info) { return info.param == SIGTERM ? "Term" : "Hangup"; });
+
+TEST(TerminalRun, AResizeDuringThePauseChangesNothingAboutTheRun) {
+    Script script = script_with(25, 80, user_lines(3));
+    script.resize_at_ms = 1000;
+    script.resize_rows = 20;
+    script.resize_columns = 60;
+    Session run(script);
+    EXPECT_EQ(exit_status(run.execute(VORTANE_BINARY)), 0);
+    expect_wiped(run.picture());
+    expect_settings_restored(run);
+}
+
+}  // namespace
