@@ -19,6 +19,9 @@ struct ModeInfo {
     uint8_t char_height;   // scan lines per character
 };
 
+// Rows a plain mode set (AH=00h) gives; 28, 43 and 50 need the font services.
+constexpr uint8_t default_text_rows = 25;
+
 // The entry for a mode with the given number of text rows, or nullptr when the
 // adapter has no such mode. Graphics modes ignore rows.
 const ModeInfo* find_mode(Adapter adapter, uint8_t mode, uint8_t rows);

@@ -23,7 +23,7 @@ void Machine::State::advance_to(int64_t time_ns) {
 }
 
 Machine::Machine(const Config& config) : s_(std::make_unique<State>(config)) {
-    s_->set_mode(*find_mode(config.adapter, start_mode(config.adapter), 25));
+    s_->set_mode(*find_mode(config.adapter, start_mode(config.adapter), default_text_rows));
     s_->memory.set_bda_dword(bda::timer_ticks, config.start_ticks);
     s_->previous_current = current_machine;
     current_machine = this;
