@@ -1,11 +1,11 @@
-/* Lays VORTANE.COM out as one flat 64 KiB segment: code loaded at 100h behind the PSP,
-   then constant and initialised data, then .bss, a fixed stack and the string area. */
+/* Lays the VORTANE image out as one flat 64 KiB segment: code at 100h behind the PSP,
+   then constant and initialised data, then .bss, a fixed stack and the string area.
+   The image is packed into VORTANE.COM, which unpacks it to this very place. */
 OUTPUT_FORMAT(elf32-i386)
 ENTRY(_start)
 
 COM_ORIGIN = 0x100;
 STACK_BYTES = 1024;      /* deepest call chain, a run-time error report included, with room to spare */
-IMAGE_LIMIT = 4096;      /* the size budget of the .COM file */
 
 SECTIONS
 {
@@ -44,5 +44,4 @@ SECTIONS
 }
 
 ASSERT(__constructors_end == __constructors_start, "VORTANE.COM has static constructors, which nothing would run")
-ASSERT(__image_end - COM_ORIGIN <= IMAGE_LIMIT * 4, "VORTANE.COM is larger than 4096 bytes")
 ASSERT(__stack_top < 0xFC00, "VORTANE.COM leaves no room for the string area below 64 KiB")

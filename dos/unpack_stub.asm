@@ -1,0 +1,137 @@
+; The start of VORTANE.COM: refuses processors older than the 386, then unpacks the program in place and runs it.
+;
+; Assembled with the packed stream (image_packer) and its figures (the include
+; file). Every instruction here is 8086 code, so an 8086, 80186 or 80286 gets
+; the message and exit status 1 before any 386 instruction is met. The stream
+; and the decoder are moved up, last byte first, so that the stream ends at
+; STREAM_END, just past where the unpacked image will end; the decoder then
+; writes the image from 100h on and jumps to its start.
+
+        cpu     8086
+        org     100h
+
+%include "packed.inc"
+
+PSP_MEMORY_TOP  equ 2           ; PSP word: the first paragraph beyond our memory block
+STUB_STACK      equ 64          ; bytes of DOS's stack that the decoder uses, with room to spare
+LOAD_ADDRESS    equ 100h
+FLAGS_HIGH      equ 0F000h
+FLAGS_IOPL_NT   equ 7000h
+EMPTY_BITS      equ 80h         ; no control bits left: only the marker bit
+
+start:
+        cld
+        ; The 8086 and 80186 hold FLAGS bits 12-15 at 1.
+        pushf
+        pop     ax
+        mov     cx, ax
+        and     ax, 0FFFh
+        push    ax
+        popf
+        pushf
+        pop     ax
+        and     ax, FLAGS_HIGH
+        cmp     ax, FLAGS_HIGH
+        je      old_processor
+        ; The 80286 in real mode holds bits 12-14 (IOPL and NT) at 0.
+        mov     ax, cx
+        or      ax, FLAGS_IOPL_NT
+        push    ax
+        popf
+        pushf
+        pop     ax
+        push    cx
+        popf
+        test    ax, FLAGS_IOPL_NT
+        jz      old_processor
+
+        ; The moved stream and decoder, and DOS's stack above them, must fit in our block.
+        mov     ax, [PSP_MEMORY_TOP]
+        mov     dx, cs
+        sub     ax, dx
+        cmp     ax, 1000h
+        jae     .memory_ok
+        mov     cl, 4
+        shl     ax, cl
+        cmp     ax, STREAM_END + (file_end - decoder) + STUB_STACK
+        jb      no_memory
+.memory_ok:
+        std
+        mov     si, file_end - 1
+        mov     di, STREAM_END + (file_end - decoder) - 1
+        mov     cx, file_end - stream
+        rep     movsb
+        cld
+        mov     ax, STREAM_END
+        jmp     ax
+
+old_processor:
+        mov     dx, old_processor_message
+        jmp     refuse
+no_memory:
+        mov     dx, no_memory_message
+refuse:
+        mov     ah, 09h                 ; DOS: write a $-terminated text
+        int     21h
+        mov     ax, 4C01h               ; DOS: end with exit status 1
+        int     21h
+
+old_processor_message   db 13, 10, "Requires a 386 or later processor", 13, 10, "$"
+no_memory_message       db 13, 10, "Not enough memory", 13, 10, "$"
+
+stream:
+        incbin  "VORTANE.pak"
+
+; From here on the code runs at STREAM_END; it makes only relative jumps and calls.
+decoder:
+        mov     si, STREAM_END - (decoder - stream)
+        mov     di, LOAD_ADDRESS
+        mov     bl, EMPTY_BITS
+.literal:
+        movsb
+.next:
+        call    next_bit
+        jnc     .literal
+        call    gamma                   ; a match: length - 1
+        inc     cx
+        mov     dx, cx
+        call    gamma                   ; high byte of offset - 1, plus 1
+        dec     cx
+        mov     ch, cl
+        mov     cl, [si]
+        inc     si
+        inc     cx                      ; the offset; 10000h, wrapped to 0, ends the stream
+        jz      .done
+        mov     ax, si
+        mov     si, di
+        sub     si, cx
+        mov     cx, dx
+        rep     movsb
+        mov     si, ax
+        jmp     .next
+.done:
+        mov     ax, LOAD_ADDRESS
+        jmp     ax
+
+; CF = the next control bit; BL holds the bits left, then a marker bit.
+next_bit:
+        add     bl, bl
+        jnz     .have
+        mov     bl, [si]
+        inc     si
+        adc     bl, bl
+.have:
+        ret
+
+; CX = an interleaved Elias gamma code (1 or more).
+gamma:
+        mov     cx, 1
+.more:
+        call    next_bit
+        jc      .end
+        call    next_bit
+        adc     cx, cx
+        jmp     .more
+.end:
+        ret
+file_end:
