@@ -30,17 +30,37 @@ dos::Registers call(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx =
 
 }  // namespace
 
-namespace dos {
-
-// Some BIOSes lose BP in scrolls and ES is the compiler's, so both are kept.
-__attribute__((noinline)) void bios_video(Registers& r) {
-    asm volatile("pushl %%ebp\n\tpushw %%es\n\tint $0x10\n\tpopw %%es\n\tpopl %%ebp"
-                 : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx)
-                 :
-                 : "si", "di", "memory", "cc");
-}
-
-}  // namespace dos
+// EAX points at the registers. Some BIOSes lose BP in scrolls, and the compiled
+// code relies on EBX, ESI, EDI, EBP and ES, so all of them are kept.
+asm(R"(
+    .pushsection .text.dos_video_interrupt, "ax"
+    .globl dos_video_interrupt
+dos_video_interrupt:
+    pushl   %ebp
+    pushl   %esi
+    pushl   %edi
+    pushl   %ebx
+    pushw   %es
+    movw    %ax, %si
+    pushw   %si
+    movw    (%si), %ax
+    movw    2(%si), %bx
+    movw    4(%si), %cx
+    movw    6(%si), %dx
+    int     $0x10
+    popw    %si
+    movw    %ax, (%si)
+    movw    %bx, 2(%si)
+    movw    %cx, 4(%si)
+    movw    %dx, 6(%si)
+    popw    %es
+    popl    %ebx
+    popl    %edi
+    popl    %esi
+    popl    %ebp
+    retl
+    .popsection
+)");
 
 namespace platform {
 

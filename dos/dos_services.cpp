@@ -16,19 +16,36 @@ constexpr uint8_t terminate = 0x4C;
 
 }  // namespace
 
-namespace dos {
-
-// DOS keeps BP in these calls, but it costs little to be sure.
-__attribute__((noinline)) bool dos_call(Registers& r) {
-    bool carry;
-    asm volatile("pushl %%ebp\n\tint $0x21\n\tpopl %%ebp"
-                 : "=@ccc"(carry), "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx)
-                 :
-                 : "si", "di", "memory");
-    return carry;
-}
-
-}  // namespace dos
+// EAX points at the registers; AL answers the carry flag. The compiled code
+// relies on EBX, ESI, EDI and EBP, so they are kept across the call.
+asm(R"(
+    .pushsection .text.dos_services_interrupt, "ax"
+    .globl dos_services_interrupt
+dos_services_interrupt:
+    pushl   %ebp
+    pushl   %esi
+    pushl   %edi
+    pushl   %ebx
+    movw    %ax, %si
+    pushw   %si
+    movw    (%si), %ax
+    movw    2(%si), %bx
+    movw    4(%si), %cx
+    movw    6(%si), %dx
+    int     $0x21
+    popw    %si
+    movw    %ax, (%si)
+    movw    %bx, 2(%si)
+    movw    %cx, 4(%si)
+    movw    %dx, 6(%si)
+    setc    %al
+    popl    %ebx
+    popl    %edi
+    popl    %esi
+    popl    %ebp
+    retl
+    .popsection
+)");
 
 namespace platform {
 

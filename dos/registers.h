@@ -29,9 +29,22 @@ inline uint16_t offset_of(const void* pointer) {
     return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(pointer));
 }
 
-// INT 10h and INT 21h with AX to DX as given; the answers replace them.
-// The DOS call answers the carry flag, which DOS sets on failure.
-void bios_video(Registers& r);
-bool dos_call(Registers& r);
+}  // namespace dos
+
+// INT 10h and INT 21h with AX to DX as given; the answers replace them. The DOS
+// call answers the carry flag, which DOS sets on failure. Both are assembly,
+// so their one argument is fixed in EAX whatever the compiler's defaults.
+extern "C" __attribute__((regparm(1))) void dos_video_interrupt(dos::Registers* r);
+extern "C" __attribute__((regparm(1))) bool dos_services_interrupt(dos::Registers* r);
+
+namespace dos {
+
+inline void bios_video(Registers& r) {
+    dos_video_interrupt(&r);
+}
+
+inline bool dos_call(Registers& r) {
+    return dos_services_interrupt(&r);
+}
 
 }  // namespace dos
