@@ -19,3 +19,13 @@ target_compile_definitions(dos_dosbox_test PRIVATE
 add_dependencies(dos_dosbox_test vortane_com dos_runcase)
 # Each case is one DOSBox run of about seven seconds; DOSBox itself is given 60.
 gtest_discover_tests(dos_dosbox_test DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 90)
+
+add_executable(dos_image_test dos_image_test.cpp)
+target_link_libraries(dos_image_test PRIVATE GTest::gtest_main)
+target_compile_options(dos_image_test PRIVATE -Wall -Wextra)
+target_compile_definitions(dos_image_test PRIVATE
+  VORTANE_COM="${CMAKE_BINARY_DIR}/VORTANE.COM"
+  VORTANE_ELF="${CMAKE_BINARY_DIR}/VORTANE.elf"
+  OBJDUMP="${CMAKE_OBJDUMP}")
+add_dependencies(dos_image_test vortane_com)
+gtest_discover_tests(dos_image_test DISCOVERY_TIMEOUT 60)
