@@ -261,6 +261,19 @@ TEST_P(EndingSignal, MidPauseEndsAtOnceWithTheTerminalGivenBack) {
 INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal, testing::Values(SIGTERM, SIGHUP),
                          [](const auto& info) { return info.param == SIGTERM ? "Term" : "Hangup"; });
 
+// Ctrl-C, Ctrl-\ and Ctrl-Z typed during the run neither stop it nor show; they wait, with the rest, for the shell.
+TEST(TerminalRun, KeysTypedDuringTheRunAreNeitherSignalsNorEchoedAndStayQueued) {
+    Script script = script_with(25, 80, user_lines(3));
+    script.typed = "\x03\x1c\x1a" "echo typed\r";
+    script.typed_at_ms = 1000;
+    Session run(script);
+    EXPECT_EQ(exit_status(run.execute(VORTANE_BINARY)), 0);
+
+    EXPECT_EQ(run.picture_during().row_text(5), blank_row(80));
+    expect_wiped(run.picture());
+    EXPECT_EQ(run.queued_input(), "\x03\x1c\x1a" "echo typed\n");
+}
+
 TEST(TerminalRun, AResizeDuringThePauseChangesNothingAboutTheRun) {
     Script script = script_with(25, 80, user_lines(3));
     script.resize_at_ms = 1000;

@@ -129,7 +129,7 @@ int Session::execute(const std::string& binary) {
         close(master_);
         start_child(script_, slave_, binary);
     }
-    bool signalled = false, resized = false;
+    bool signalled = false, resized = false, typed = false;
     int status = -1;
     int64_t ended_at = -1;
     for (;;) {
@@ -138,6 +138,10 @@ int Session::execute(const std::string& binary) {
         if (!signalled && script_.signal_at_ms >= 0 && now_ms >= script_.signal_at_ms) {
             kill(child, script_.signal_number);
             signalled = true;
+        }
+        if (!typed && script_.typed_at_ms >= 0 && now_ms >= script_.typed_at_ms) {
+            reply(script_.typed.data(), script_.typed.size());
+            typed = true;
         }
         if (!during_.taken && script_.picture_at_ms >= 0 && now_ms >= script_.picture_at_ms) {
             during_ = picture();
@@ -173,6 +177,18 @@ int Session::execute(const std::string& binary) {
     }
     tcgetattr(slave_, &after_);
     return status;
+}
+
+std::string Session::queued_input() {
+    std::string queued;
+    pollfd p{slave_, POLLIN, 0};
+    while (poll(&p, 1, 50) > 0 && (p.revents & POLLIN)) {
+        char buffer[256];
+        const ssize_t got = read(slave_, buffer, sizeof buffer);
+        if (got <= 0) break;
+        queued.append(buffer, static_cast<size_t>(got));
+    }
+    return queued;
 }
 
 bool Session::pen_is_plain() const {

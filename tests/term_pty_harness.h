@@ -28,6 +28,8 @@ struct Script {
     int64_t resize_at_ms = -1;
     int resize_rows = 0;
     int resize_columns = 0;
+    std::string typed;           // keys typed on the terminal's keyboard
+    int64_t typed_at_ms = -1;
     int64_t timeout_ms = 20000;
 };
 
@@ -77,6 +79,8 @@ public:
     const Picture& picture_during() const { return during_; }
     const std::vector<Chunk>& chunks() const { return chunks_; }
     int scrollback_lines() const { return scrollback_; }
+    // What is left in the terminal's input queue for the next program (the shell) to read.
+    std::string queued_input();
     const termios& settings_before() const { return before_; }
     const termios& settings_after() const { return after_; }
     const rusage& usage() const { return usage_; }
