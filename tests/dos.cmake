@@ -9,16 +9,21 @@ add_custom_command(OUTPUT ${RUNCASE_COM}
   COMMENT "Assembling RUNCASE.COM")
 add_custom_target(dos_runcase ALL DEPENDS ${RUNCASE_COM})
 
-add_executable(dos_dosbox_test dos_dosbox_test.cpp)
-target_link_libraries(dos_dosbox_test PRIVATE GTest::gtest_main)
-target_compile_options(dos_dosbox_test PRIVATE -Wall -Wextra)
-target_compile_definitions(dos_dosbox_test PRIVATE
-  VORTANE_COM="${CMAKE_BINARY_DIR}/VORTANE.COM"
-  RUNCASE_COM="${RUNCASE_COM}"
-  DOSBOX="${DOSBOX_EXECUTABLE}")
-add_dependencies(dos_dosbox_test vortane_com dos_runcase)
 # Each case is one DOSBox run of about seven seconds; DOSBox itself is given 60.
-gtest_discover_tests(dos_dosbox_test DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 90)
+foreach(suite dos_dosbox_test dos_memory_test)
+  add_executable(${suite} ${suite}.cpp)
+  target_link_libraries(${suite} PRIVATE GTest::gtest_main)
+  target_compile_options(${suite} PRIVATE -Wall -Wextra)
+  target_compile_definitions(${suite} PRIVATE
+    VORTANE_COM="${CMAKE_BINARY_DIR}/VORTANE.COM"
+    VORTANE_ELF="${CMAKE_BINARY_DIR}/VORTANE.elf"
+    RUNCASE_COM="${RUNCASE_COM}"
+    DOSBOX="${DOSBOX_EXECUTABLE}"
+    OBJDUMP="${CMAKE_OBJDUMP}"
+    NM="${CMAKE_NM}")
+  add_dependencies(${suite} vortane_com dos_runcase)
+  gtest_discover_tests(${suite} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 90)
+endforeach()
 
 add_executable(dos_image_test dos_image_test.cpp)
 target_link_libraries(dos_image_test PRIVATE GTest::gtest_main)

@@ -1,10 +1,11 @@
 ; RUNCASE.COM: sets up one case for VORTANE.COM under DOS, runs it and records what it left behind.
 ;
-; Usage: RUNCASE mode row column break [output-file]
+; Usage: RUNCASE mode row column break memory [output-file]
 ;   mode          video mode to set first (decimal), then every row is filled with
 ;                 its own letter ('A' on row 0) in attribute 1Eh (70h in mode 7)
 ;   row column    where the cursor is put before the run, counted from 0
 ;   break         0 or 1: the extended break checking the run starts with
+;   memory        0, or the paragraphs of the only block that DOS can load the program into
 ;   output-file   when given, standard output is redirected to this new file for the run
 ;
 ; The record goes to RECORD.BIN in the current directory (see the layout at
@@ -28,6 +29,7 @@ FILL_ROWS       equ 25
 COLOUR_FILL     equ 1Eh
 MONO_FILL       equ 70h
 MONO_MODE       equ 7
+ENVIRONMENT_ROOM equ 64         ; paragraphs kept free, low, for the copy of the environment
 
 start:
         mov     sp, stack_top
@@ -58,9 +60,11 @@ start:
         je      .no_redirection
         call    redirect_output
 .no_redirection:
+        call    limit_memory
         call    hook_timer
         call    run_program
         call    unhook_timer
+        call    release_memory
         cmp     byte [output_name], 0
         je      .not_redirected
         call    restore_output
@@ -82,6 +86,8 @@ parse_arguments:
         mov     [arg_column], al
         call    parse_number
         mov     [arg_break], al
+        call    parse_number
+        mov     [arg_memory], ax
         call    skip_blanks
         mov     di, output_name
 .name:  lodsb
@@ -100,17 +106,16 @@ skip_blanks:
         jmp     skip_blanks
 .done:  ret
 
-; Reads a decimal number at SI into AL.
+; Reads a decimal number at SI into AX.
 parse_number:
         call    skip_blanks
         xor     ax, ax
-.digit: mov     bl, [si]
+.digit: movzx   bx, byte [si]
         sub     bl, '0'
         cmp     bl, 9
         ja      .done
-        mov     bh, 10
-        mul     bh
-        add     al, bl
+        imul    ax, ax, 10
+        add     ax, bx
         inc     si
         jmp     .digit
 .done:  ret
@@ -186,6 +191,44 @@ restore_output:
         mov     bx, [file_handle]
         int     21h
         ret
+
+; --- Memory for the program -------------------------------------------------------
+
+; Leaves free a low block for the environment's copy and, above a filler block,
+; one block of exactly arg_memory paragraphs, the largest, which a .COM is loaded into.
+limit_memory:
+        mov     bx, [arg_memory]
+        or      bx, bx
+        jz      .done
+        mov     ah, 48h
+        mov     bx, ENVIRONMENT_ROOM
+        int     21h
+        mov     [room_seg], ax
+        mov     ah, 48h                 ; asking for too much answers the largest block
+        mov     bx, 0FFFFh
+        int     21h
+        sub     bx, [arg_memory]
+        dec     bx                      ; the memory control block of what stays free
+        mov     ah, 48h
+        int     21h
+        mov     [filler_seg], ax
+        mov     es, [room_seg]
+        mov     ah, 49h
+        int     21h
+        push    cs
+        pop     es
+.done:  ret
+
+release_memory:
+        mov     ax, [filler_seg]
+        or      ax, ax
+        jz      .done
+        mov     es, ax
+        mov     ah, 49h
+        int     21h
+        push    cs
+        pop     es
+.done:  ret
 
 ; --- The mid-pause snapshot --------------------------------------------------------
 
@@ -360,6 +403,9 @@ arg_mode        db  3
 arg_row         db  0
 arg_column      db  0
 arg_break       db  0
+arg_memory      dw  0
+room_seg        dw  0
+filler_seg      dw  0
 output_name     times 80 db 0
 ticks           dw  0
 video_seg       dw  0B800h

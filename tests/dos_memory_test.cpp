@@ -1,0 +1,98 @@
+// VORTANE.COM under DOSBox when DOS gives it little memory: the string space and the stack it needs.
+#include <cstdio>
+#include <regex>
+
+#include "dos_dosbox.h"
+
+namespace {
+
+using namespace dos_dosbox;
+
+constexpr uint16_t paragraph_bytes = 16;
+constexpr uint16_t starved_string_bytes = 32;  // far too little for the title panel's texts
+
+std::string command_output(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return out;
+    }
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+        out += buffer;
+    }
+    pclose(pipe);
+    return out;
+}
+
+// Where the image's stack ends and its string area begins: the least memory it runs in.
+uint16_t stack_top() {
+    const std::string symbols = command_output(std::string(NM) + " '" VORTANE_ELF "'");
+    std::smatch m;
+    if (!std::regex_search(symbols, m, std::regex(R"(([0-9a-f]+) \w __stack_top)"))) {
+        return 0;
+    }
+    return static_cast<uint16_t>(std::stoul(m[1].str(), nullptr, 16));
+}
+
+// The instruction that ends just before offset in the linked image, as objdump shows it.
+std::string instruction_before(uint16_t offset) {
+    char range[96];
+    std::snprintf(range, sizeof range, " --start-address=0x%x --stop-address=0x%x", offset - 6u, offset + 0u);
+    return command_output(std::string(OBJDUMP) + " -d -M i8086 --no-show-raw-insn" + range + " '" VORTANE_ELF "'");
+}
+
+class WithLittleMemory : public ::testing::Test {
+protected:
+    void SetUp() override {
+        top_ = stack_top();
+        ASSERT_NE(top_, 0) << "no __stack_top in " VORTANE_ELF;
+        ASSERT_EQ(top_ % paragraph_bytes, 0);
+    }
+    Case case_with(uint16_t bytes) const {
+        Case c{colour_80, 5, 0};
+        c.redirect = true;
+        c.memory_paragraphs = static_cast<uint16_t>(bytes / paragraph_bytes);
+        return c;
+    }
+    uint16_t top_ = 0;
+};
+
+TEST_F(WithLittleMemory, TooLittleForTheTextsEndsWithOutOfStringSpaceAtTheFailingCall) {
+    DosboxRun dosbox;
+    const auto r = dosbox.run(vgaonly, case_with(top_ + starved_string_bytes));
+    ASSERT_TRUE(r) << "no record";
+    std::smatch m;
+    const std::string out = dosbox.output();
+    ASSERT_TRUE(std::regex_match(out, m,
+                                 std::regex("\r\nOut of string space in module VORTANE  at address "
+                                            "([0-9A-F]{4}):([0-9A-F]{4})\r\n")))
+        << out;
+    EXPECT_NE(m[1].str(), "0000");
+    // The offset is where the failing call returns to: just after a call in the image.
+    const std::string before = instruction_before(static_cast<uint16_t>(std::stoul(m[2].str(), nullptr, 16)));
+    EXPECT_TRUE(std::regex_search(before, std::regex(R"(calll\s+[0-9a-f]+ <_Z9text_)"))) << before;
+    EXPECT_EQ(r->exit_status, 1);
+    expect_page(r->end, filled_screen(80, colour_80), 80, "at the end");
+    EXPECT_EQ(r->cursor_shape, r->start_shape);
+    EXPECT_TRUE(r->break_after);
+}
+
+TEST_F(WithLittleMemory, TooLittleForTheStackEndsWithNotEnoughMemory) {
+    DosboxRun dosbox;
+    const auto r = dosbox.run(vgaonly, case_with(top_ - paragraph_bytes));
+    ASSERT_TRUE(r) << "no record";
+    EXPECT_EQ(dosbox.output(), "\r\nNot enough memory\r\n");
+    EXPECT_EQ(r->exit_status, 1);
+    expect_page(r->end, filled_screen(80, colour_80), 80, "at the end");
+}
+
+TEST_F(WithLittleMemory, AKilobyteOfStringSpaceIsEnough) {
+    DosboxRun dosbox;
+    const auto r = dosbox.run(vgaonly, case_with(top_ + 1024));
+    ASSERT_TRUE(r) << "no record";
+    EXPECT_EQ(dosbox.output(), title_line + "\r\n\r\n");
+    EXPECT_EQ(r->exit_status, 0);
+}
+
+}  // namespace
