@@ -1,0 +1,262 @@
+// The renderer against a libvterm terminal: only the program's changes are drawn, scrolls and mode sets
+// move the user's lines as a PC would, drawing is clipped, and a banded wipe stays within its byte budget.
+#include <gtest/gtest.h>
+#include <vterm.h>
+
+#include <string>
+
+#include "term/page_view.h"
+#include "term/renderer.h"
+#include "term_test_caps.h"
+
+namespace {
+
+using term::PageView;
+using term::Place;
+
+constexpr uint16_t bright_blank = 0x0F20;
+
+class RendererTest : public testing::Test {
+protected:
+    void open_terminal(int rows, int columns, int user_rows) {
+        rows_ = rows;
+        columns_ = columns;
+        vt_ = vterm_new(rows, columns);
+        vterm_set_utf8(vt_, 1);
+        screen_ = vterm_obtain_screen(vt_);
+        callbacks_.sb_pushline = [](int, const VTermScreenCell*, void* user) {
+            ++*static_cast<int*>(user);
+            return 1;
+        };
+        vterm_screen_set_callbacks(screen_, &callbacks_, &pushed_);
+        vterm_screen_reset(screen_, 1);
+        for (int i = 1; i <= user_rows; ++i) {
+            apply("user line " + std::to_string(i) + (i < rows ? "\n" : ""));
+        }
+    }
+    void TearDown() override {
+        if (vt_ != nullptr) vterm_free(vt_);
+    }
+
+    // A page as the front end starts it: every row marked as the user's.
+    static PageView marked_page(int rows, int columns, int cursor_row) {
+        PageView page;
+        page.rows = rows;
+        page.columns = columns;
+        for (int r = 0; r < rows; ++r) {
+            page.cells.insert(page.cells.end(), static_cast<size_t>(columns), term::unknown_cell(r));
+        }
+        page.cursor_row = cursor_row;
+        return page;
+    }
+    static void put(PageView& page, int row, int column, const std::string& text, uint8_t attribute) {
+        for (size_t i = 0; i < text.size(); ++i) {
+            page.cells[static_cast<size_t>(row * page.columns + column) + i] =
+                static_cast<uint16_t>((attribute << 8) | static_cast<uint8_t>(text[i]));
+        }
+    }
+
+    term::Renderer renderer_for(const PageView& start, Place cursor) {
+        return term::Renderer(caps_, term::Display::colour, {&caps_, true, 8}, rows_, columns_, cursor, start);
+    }
+
+    // Feeds bytes as the tty would pass them on: LF leaves as CR LF.
+    void apply(const std::string& bytes) {
+        std::string sent;
+        for (const char c : bytes) {
+            sent += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        }
+        vterm_input_write(vt_, sent.data(), sent.size());
+    }
+    void draw(term::Renderer& renderer, const PageView& page) {
+        std::string out;
+        renderer.draw(page, out);
+        bytes_ += out.size();
+        apply(out);
+    }
+
+    VTermScreenCell cell(int row, int column) const {
+        VTermScreenCell c{};
+        vterm_screen_get_cell(screen_, VTermPos{row, column}, &c);
+        return c;
+    }
+    std::string row_text(int row) const {
+        std::string s;
+        for (int c = 0; c < columns_; ++c) {
+            const uint32_t ch = cell(row, c).chars[0];
+            s += ch == 0 ? ' ' : static_cast<char>(ch);
+        }
+        return s;
+    }
+    std::string padded(const std::string& text) const {
+        return text + std::string(static_cast<size_t>(columns_) - text.size(), ' ');
+    }
+
+    term::Caps caps_ = xterm_like_caps();
+    VTerm* vt_ = nullptr;
+    VTermScreen* screen_ = nullptr;
+    VTermScreenCallbacks callbacks_{};
+    int pushed_ = 0;
+    int rows_ = 0;
+    int columns_ = 0;
+    size_t bytes_ = 0;
+};
+
+TEST_F(RendererTest, AnUnchangedPageSendsNothing) {
+    open_terminal(25, 80, 3);
+    const PageView page = marked_page(25, 80, 3);
+    term::Renderer renderer = renderer_for(page, {3, 0});
+    std::string out;
+    renderer.draw(page, out);
+    EXPECT_EQ(out, "");
+}
+
+TEST_F(RendererTest, DrawsTheProgramsCellsAndLeavesTheUsersLinesAsTheyAre) {
+    open_terminal(25, 80, 3);
+    PageView page = marked_page(25, 80, 3);
+    term::Renderer renderer = renderer_for(page, {3, 0});
+    put(page, 3, 0, "   Title   ", 0x0F);
+    page.cursor_visible = false;
+    draw(renderer, page);
+
+    EXPECT_EQ(row_text(0), padded("user line 1"));
+    EXPECT_EQ(row_text(2), padded("user line 3"));
+    EXPECT_EQ(row_text(3), padded("   Title"));
+    EXPECT_TRUE(cell(3, 3).attrs.bold);
+}
+
+TEST_F(RendererTest, BlanksWrittenOverTheUsersLinesClearThem) {
+    open_terminal(25, 80, 3);
+    PageView page = marked_page(25, 80, 3);
+    term::Renderer renderer = renderer_for(page, {3, 0});
+    page.cells.assign(page.cells.size(), term::blank_cell);
+    draw(renderer, page);
+    for (int r = 0; r < 25; ++r) {
+        EXPECT_EQ(row_text(r), padded("")) << "row " << r;
+    }
+}
+
+TEST_F(RendererTest, AScrolledConsoleAreaScrollsTheTerminalAndKeepsItsLastRow) {
+    open_terminal(25, 80, 25);
+    PageView page = marked_page(25, 80, 24);
+    term::Renderer renderer = renderer_for(page, {24, 11});
+    // Three scrolls of rows 0 to 23, the title printed on the way.
+    PageView scrolled = marked_page(25, 80, 23);
+    for (int r = 0; r <= 20; ++r) {
+        std::fill_n(scrolled.cells.begin() + r * 80, 80, term::unknown_cell(r + 3));
+    }
+    std::fill_n(scrolled.cells.begin() + 21 * 80, 3 * 80, bright_blank);
+    put(scrolled, 21, 10, "Title", 0x0F);
+    draw(renderer, scrolled);
+
+    EXPECT_EQ(row_text(0), padded("user line 4"));
+    EXPECT_EQ(row_text(20), padded("user line 24"));
+    EXPECT_EQ(row_text(21), padded(std::string(10, ' ') + "Title"));
+    EXPECT_EQ(row_text(22), padded(""));
+    EXPECT_EQ(row_text(24), padded("user line 25"));
+    EXPECT_LT(bytes_, 80u) << "only the title is drawn; the rest is the terminal's own scrolling";
+}
+
+TEST_F(RendererTest, AModeSetPushesTheUsersLinesIntoHistoryInsteadOfErasingThem) {
+    open_terminal(30, 100, 4);
+    PageView page;
+    page.text = false;
+    term::Renderer renderer = renderer_for(page, {4, 0});
+    PageView text_page = marked_page(25, 80, 0);
+    text_page.cells.assign(text_page.cells.size(), term::blank_cell);
+    text_page.mode_sets = 1;
+    put(text_page, 0, 10, "Title", 0x0F);
+    std::string out;
+    renderer.draw(text_page, out);
+    apply(out);
+
+    EXPECT_EQ(pushed_, 5);
+    EXPECT_EQ(out.find("\033[3J"), std::string::npos) << "the history is never erased";
+    EXPECT_EQ(row_text(0), padded(std::string(10, ' ') + "Title"));
+    for (int r = 1; r < 30; ++r) {
+        EXPECT_EQ(row_text(r), padded("")) << "row " << r;
+    }
+}
+
+TEST_F(RendererTest, DrawingIsClippedToASmallerTerminal) {
+    open_terminal(20, 60, 0);
+    PageView page = marked_page(25, 80, 0);
+    page.cells.assign(page.cells.size(), term::blank_cell);
+    term::Renderer renderer = renderer_for(page, {0, 0});
+    put(page, 5, 10, "Y", 0x07);
+    put(page, 5, 70, "X", 0x07);
+    put(page, 22, 0, "Z", 0x07);
+    draw(renderer, page);
+    std::string all;
+    for (int r = 0; r < 20; ++r) all += row_text(r);
+    EXPECT_EQ(all.find('X'), std::string::npos);
+    EXPECT_EQ(all.find('Z'), std::string::npos);
+    EXPECT_EQ(row_text(5), padded(std::string(10, ' ') + "Y"));
+}
+
+TEST_F(RendererTest, ColoursAndBlinkFollowTheAttributes) {
+    open_terminal(25, 80, 0);
+    PageView page = marked_page(25, 80, 0);
+    term::Renderer renderer = renderer_for(page, {0, 0});
+    put(page, 1, 0, "A", 0x1E);
+    put(page, 1, 1, "B", 0x8F);
+    put(page, 1, 2, "C", 0x07);
+    draw(renderer, page);
+    const VTermScreenCell a = cell(1, 0), b = cell(1, 1), c = cell(1, 2);
+    ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&a.fg));
+    EXPECT_EQ(a.fg.indexed.idx, 11);
+    EXPECT_EQ(a.bg.indexed.idx, 4);
+    EXPECT_TRUE(b.attrs.bold);
+    EXPECT_TRUE(b.attrs.blink);
+    EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&b.fg));
+    EXPECT_FALSE(c.attrs.bold);
+    EXPECT_FALSE(c.attrs.blink);
+    EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&c.fg));
+    EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&c.bg));
+}
+
+TEST_F(RendererTest, TheCursorIsHiddenWhileTheModelHidesItAndShownWhereTheModelPutsIt) {
+    open_terminal(25, 80, 3);
+    PageView page = marked_page(25, 80, 3);
+    term::Renderer renderer = renderer_for(page, {3, 0});
+    page.cursor_visible = false;
+    std::string out;
+    renderer.draw(page, out);
+    EXPECT_EQ(out, caps_.cursor_invisible);
+    page.cursor_visible = true;
+    page.cursor_row = 0;
+    page.cursor_column = 0;
+    out.clear();
+    renderer.draw(page, out);
+    EXPECT_EQ(out, caps_.cursor_home + caps_.cursor_normal);
+}
+
+// The wipe's order: eight passes, each one cell of every band of eight, rows top to bottom;
+// a VGA frame shows a hundred cells.
+TEST_F(RendererTest, ABandedWipeCostsAtMostFiveBytesACell) {
+    open_terminal(25, 80, 3);
+    PageView page = marked_page(25, 80, 3);
+    term::Renderer renderer = renderer_for(page, {3, 0});
+    put(page, 3, 0, "          Vortane version 1.35          ", 0x0F);
+    page.cursor_visible = false;
+    page.cursor_row = 5;
+    draw(renderer, page);
+    bytes_ = 0;
+    int in_frame = 0;
+    for (const int start : {4, 3, 5, 2, 6, 1, 7, 0}) {
+        for (int cell = 0; cell < 250; ++cell) {
+            page.cells[static_cast<size_t>(start + 8 * cell)] = term::blank_cell;
+            if (++in_frame == 100) {
+                draw(renderer, page);
+                in_frame = 0;
+            }
+        }
+    }
+    draw(renderer, page);
+    for (int r = 0; r < 25; ++r) {
+        EXPECT_EQ(row_text(r), padded("")) << "row " << r;
+    }
+    EXPECT_LE(static_cast<double>(bytes_) / 2000.0, 5.0);
+}
+
+}  // namespace

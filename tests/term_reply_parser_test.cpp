@@ -1,0 +1,45 @@
+// The terminal's replies are picked out of its input, however the reads split them, and typed keys are kept apart.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "term/reply_parser.h"
+
+namespace {
+
+void feed(term::ReplyParser& parser, const std::string& bytes) {
+    parser.feed(bytes.data(), bytes.size());
+}
+
+TEST(ReplyParser, ReadsTheCursorPositionFromOneByteAtATime) {
+    term::ReplyParser parser;
+    for (const char c : std::string("\033[12;34R")) {
+        feed(parser, std::string(1, c));
+    }
+    ASSERT_TRUE(parser.cursor_seen());
+    EXPECT_EQ(parser.cursor_row(), 11);
+    EXPECT_EQ(parser.cursor_column(), 33);
+    EXPECT_EQ(parser.other_bytes(), "");
+}
+
+TEST(ReplyParser, KeepsKeysTypedAroundTheRepliesIncludingOtherEscapeSequences) {
+    term::ReplyParser parser;
+    feed(parser, "ab\033[A\033[?2026;2$y\033[");
+    feed(parser, "5;1Rc");
+    EXPECT_TRUE(parser.cursor_seen());
+    EXPECT_EQ(parser.cursor_row(), 4);
+    EXPECT_TRUE(parser.sync_supported());
+    EXPECT_EQ(parser.other_bytes(), "ab\033[Ac");
+}
+
+TEST(ReplyParser, TakesSynchronizedUpdateAsKnownOnlyWhenReportedSetOrReset) {
+    for (const auto& [reply, known] : {std::pair{"\033[?2026;1$y", true}, std::pair{"\033[?2026;2$y", true},
+                                       std::pair{"\033[?2026;0$y", false}, std::pair{"\033[?2026;4$y", false},
+                                       std::pair{"\033[?25;1$y", false}}) {
+        term::ReplyParser parser;
+        feed(parser, reply);
+        EXPECT_EQ(parser.sync_supported(), known) << reply + 1;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,58 @@
+// Scroll recognition: the marks of the user's rows and the printed rows tell how far the page moved.
+#include <gtest/gtest.h>
+
+#include "term/scroll_detect.h"
+
+namespace {
+
+term::PageView page_of_marks(int rows, int columns) {
+    term::PageView page;
+    page.rows = rows;
+    page.columns = columns;
+    for (int r = 0; r < rows; ++r) {
+        page.cells.insert(page.cells.end(), static_cast<size_t>(columns), term::unknown_cell(r));
+    }
+    return page;
+}
+
+// Moves rows 0 to bottom up by count, blanking the rows that come in.
+void scroll(term::PageView& page, int bottom, int count) {
+    for (int r = 0; r <= bottom; ++r) {
+        for (int c = 0; c < page.columns; ++c) {
+            page.cells[static_cast<size_t>(r * page.columns + c)] =
+                r + count <= bottom ? page.cells[static_cast<size_t>((r + count) * page.columns + c)] : term::blank_cell;
+        }
+    }
+}
+
+TEST(FindScroll, RecognisesTheConsoleAreaAndTheWholePageMovingUp) {
+    for (const auto& [bottom, count] : {std::pair{23, 1}, std::pair{23, 3}, std::pair{24, 2}, std::pair{23, 20}}) {
+        const term::PageView before = page_of_marks(25, 80);
+        term::PageView after = before;
+        scroll(after, bottom, count);
+        const term::Scroll found = term::find_scroll(before.cells, after, 25);
+        EXPECT_EQ(found.bottom, bottom) << count;
+        EXPECT_EQ(found.count, count) << bottom;
+    }
+}
+
+TEST(FindScroll, SeesNoScrollWhenRowsStayOrOnlyBlankRowsCouldHaveMoved) {
+    term::PageView before = page_of_marks(25, 80);
+    term::PageView after = before;
+    after.cells[5 * 80 + 3] = 0x0741;
+    EXPECT_EQ(term::find_scroll(before.cells, after, 25).count, 0);
+
+    before.cells.assign(before.cells.size(), term::blank_cell);
+    after = before;
+    scroll(after, 23, 2);
+    EXPECT_EQ(term::find_scroll(before.cells, after, 25).count, 0);
+}
+
+TEST(FindScroll, LooksOnlyAtTheRowsTheTerminalShows) {
+    const term::PageView before = page_of_marks(25, 80);
+    term::PageView after = before;
+    scroll(after, 23, 1);
+    EXPECT_EQ(term::find_scroll(before.cells, after, 20).count, 0);
+}
+
+}  // namespace
