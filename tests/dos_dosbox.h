@@ -140,7 +140,7 @@ private:
         std::ofstream conf(dir_ / "case.conf");
         conf << "[sdl]\noutput=surface\n"
              << "[dosbox]\nmachine=" << machine.name << "\n"
-             << "[cpu]\ncore=normal\ncycles=fixed 20000\n"
+             << "[cpu]\ncore=normal\ncputype=386\ncycles=fixed 20000\n"
              << "[mixer]\nnosound=true\n"
              << "[speaker]\npcspeaker=false\n"
              << "[autoexec]\nmount c \"" << dir_.string() << "\"\nc:\n"
