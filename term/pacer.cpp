@@ -44,9 +44,10 @@ void Pacer::advanced(int64_t now_ns) {
 }
 
 void Pacer::finish() {
-    show_frame_at(next_frame_ns_);
+    sleep_until(next_frame_ns_);
     if (screen_ != nullptr) {
-        screen_->finish();
+        read_page(machine_, page_);
+        screen_->finish(page_);
     }
 }
 

@@ -32,8 +32,10 @@ void TerminalScreen::frame(const PageView& page) {
     prepare_emergency_bytes(page);
 }
 
-void TerminalScreen::finish() {
+void TerminalScreen::finish(const PageView& page) {
+    follow_resize();
     out_.clear();
+    renderer_.draw(page, out_);
     renderer_.reset_pen(out_);
     if (!renderer_.cursor_shown()) {
         out_ += caps_.cursor_normal;

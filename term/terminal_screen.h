@@ -23,8 +23,9 @@ public:
 
     // Draws what changed since the last frame, in one write; nothing when nothing changed.
     void frame(const PageView& page);
-    // Gives the terminal back with its attributes reset and the cursor shown.
-    void finish();
+    // Draws the last frame and gives the terminal back with its attributes reset and
+    // the cursor shown, all in the same write.
+    void finish(const PageView& page);
 
     uint64_t bytes_written() const { return bytes_; }
     uint64_t writes() const { return writes_; }

@@ -5,14 +5,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "model/machine.h"
 #include "term_pty_harness.h"
 
 namespace {
 
 constexpr double tick_s = 65536.0 / 1193182.0;
 constexpr int pause_ticks = 90;
-constexpr double vga_wipe_s = 20.0 * 449.0 * 800.0 / 25175000.0;        // 20 frames of 449 lines of 800 dots
-constexpr double mda_wipe_s = 8000.0 / (16257000.0 / 882.0);             // 8000 rises, one per line
+constexpr int wipe_rises = 8000;  // four rises of the retrace bit before each of 2000 cells
 constexpr int wiped_cells = 2000;
 constexpr int64_t long_gap_ns = 1'000'000'000;
 
@@ -57,17 +57,22 @@ int main(int argc, char** argv) {
     }
     uint64_t wipe_bytes = 0;
     for (size_t i = wipe; i < chunks.size(); ++i) wipe_bytes += chunks[i].bytes.size();
-    const double frame_s = mono ? 0.02 : 1.0 / 70.086;
+    // The modelled display's own figures: a rise per displayed line on VGA, one per line on MDA.
+    const model::Machine display({.adapter = mono ? model::Adapter::mda : model::Adapter::vga});
+    const double frame_s = seconds(display.frame_ns());
+    const double modelled_wipe_s =
+        frame_s * wipe_rises / (mono ? display.lines_per_frame() : display.displayed_lines());
     const double pause = seconds(chunks[wipe].at_ns - chunks[panel].at_ns);
-    const double wipe_span = seconds(chunks.back().at_ns - chunks[wipe].at_ns) + frame_s;
+    // Frames show at their boundaries: from the first wipe frame to the last is the wipe's own time.
+    const double wipe_span = seconds(chunks.back().at_ns - chunks[wipe].at_ns);
     const double cpu = static_cast<double>(run.usage().ru_utime.tv_sec + run.usage().ru_stime.tv_sec) +
                        static_cast<double>(run.usage().ru_utime.tv_usec + run.usage().ru_stime.tv_usec) / 1e6;
     std::printf("terminal %dx%d, %s timing, exit status %d\n", script.columns, script.rows,
                 mono ? "MDA" : "VGA", WIFEXITED(status) ? WEXITSTATUS(status) : -1);
     std::printf("pause: %.3f s (modelled %d ticks = %.3f s; allowed %.3f-%.3f s)\n", pause, pause_ticks,
                 pause_ticks * tick_s, 89 * tick_s, 90 * tick_s);
-    std::printf("wipe:  %.3f s over %zu frames (modelled %.3f s)\n", wipe_span, chunks.size() - wipe,
-                mono ? mda_wipe_s : vga_wipe_s);
+    std::printf("wipe:  %.3f s from its first frame to its last, %zu frames (modelled %.3f s, %.1f frames of %.2f ms)\n",
+                wipe_span, chunks.size() - wipe, modelled_wipe_s, modelled_wipe_s / frame_s, frame_s * 1e3);
     std::printf("cpu:   %.4f s of %.3f s wall = %.2f %%\n", cpu, seconds(run.wall_ns()),
                 100.0 * cpu / seconds(run.wall_ns()));
     std::printf("bytes: %llu during the wipe = %.2f per wiped cell; %llu in the whole run\n",
