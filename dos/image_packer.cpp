@@ -6,9 +6,11 @@
 // bytes come from the stream where it stands at that moment. The first byte is
 // a literal with no flag. Then, repeatedly:
 //   0                         a literal byte follows
-//   1 gamma(length - 1)       a match of at least two bytes,
-//     gamma(high + 1) low     copied from offset (high * 256 + low + 1) back;
-//                             the offset 10000h ends the stream
+//   1                         a match; straight after a literal, one more bit:
+//     1 gamma(length)           copied again from the last match's offset
+//     0 gamma(high + 1) low     a new offset (high * 256 + low + 1), the offset
+//       gamma(length - 1)       10000h ending the stream, and at least two bytes
+// After a match the second bit is left out: a match follows with a new offset.
 // gamma(v), for v >= 1, is the interleaved Elias code: after the leading 1 bit
 // of v, each further bit of v comes as a 0 and the bit itself; a 1 ends it.
 //
@@ -47,37 +49,59 @@ int offset_bits(std::size_t offset) {
 }
 
 struct Step {
-    std::size_t length;  // 1: a literal
+    std::size_t length;  // 1 with offset 0: a literal
     std::size_t offset;
+    bool repeat;         // the last match's offset again
 };
 
-// The cheapest parse, found backwards from the end: cost[i] is the fewest bits for data[i..].
-std::vector<Step> cheapest_parse(const std::vector<uint8_t>& data) {
+std::size_t match_length(const std::vector<uint8_t>& data, std::size_t at, std::size_t offset) {
+    std::size_t length = 0;
+    while (at + length < data.size() && length < longest_match && data[at - offset + length] == data[at + length]) {
+        ++length;
+    }
+    return length;
+}
+
+// A cheap parse, found forwards: each position keeps its cheapest way in, with
+// the offset and the kind of step that way leaves behind for the next step.
+std::vector<Step> cheap_parse(const std::vector<uint8_t>& data) {
+    struct Way {
+        int bits = unreachable;
+        std::size_t from = 0;
+        Step step{1, 0, false};
+        std::size_t last_offset = 0;
+        bool after_literal = true;
+    };
     const std::size_t n = data.size();
-    std::vector<int> cost(n + 1, unreachable);
-    std::vector<Step> choice(n + 1, Step{1, 0});
-    cost[n] = 0;
-    for (std::size_t i = n; i-- > 0;) {
-        cost[i] = cost[i + 1] + 9;
-        choice[i] = Step{1, 0};
-        for (std::size_t offset = 1; offset <= i && offset <= largest_offset; ++offset) {
-            const std::size_t from = i - offset;
-            std::size_t length = 0;
-            while (i + length < n && length < longest_match && data[from + length] == data[i + length]) {
-                ++length;
+    std::vector<Way> best(n + 1);
+    best[1] = Way{8, 0, Step{1, 0, false}, 0, true};
+    auto relax = [&](std::size_t to, int bits, std::size_t from, Step step, std::size_t last, bool literal) {
+        if (bits < best[to].bits) {
+            best[to] = Way{bits, from, step, last, literal};
+        }
+    };
+    for (std::size_t i = 1; i < n; ++i) {
+        const Way& here = best[i];
+        relax(i + 1, here.bits + 9, i, Step{1, 0, false}, here.last_offset, true);
+        if (here.after_literal && here.last_offset != 0) {
+            const std::size_t length = match_length(data, i, here.last_offset);
+            for (std::size_t l = 1; l <= length; ++l) {
+                relax(i + l, here.bits + 2 + gamma_bits(static_cast<uint32_t>(l)), i,
+                      Step{l, here.last_offset, true}, here.last_offset, false);
             }
+        }
+        const int kind_bits = here.after_literal ? 2 : 1;
+        for (std::size_t offset = 1; offset <= i && offset <= largest_offset; ++offset) {
+            const std::size_t length = match_length(data, i, offset);
             for (std::size_t l = 2; l <= length; ++l) {
-                const int c = 1 + gamma_bits(static_cast<uint32_t>(l - 1)) + offset_bits(offset) + cost[i + l];
-                if (c < cost[i]) {
-                    cost[i] = c;
-                    choice[i] = Step{l, offset};
-                }
+                relax(i + l, here.bits + kind_bits + offset_bits(offset) + gamma_bits(static_cast<uint32_t>(l - 1)), i,
+                      Step{l, offset, false}, offset, false);
             }
         }
     }
     std::vector<Step> steps;
-    for (std::size_t i = 0; i < n; i += choice[i].length) {
-        steps.push_back(choice[i]);
+    for (std::size_t at = n; at != 0; at = best[at].from) {
+        steps.insert(steps.begin(), best[at].step);
     }
     return steps;
 }
@@ -108,11 +132,21 @@ public:
         }
         bit(true);
     }
-    void match(std::size_t length, uint32_t offset) {
+    void match(const Step& step, bool after_literal) {
         bit(true);
-        gamma(static_cast<uint32_t>(length - 1));
+        if (after_literal) {
+            bit(step.repeat);
+        }
+        if (step.repeat) {
+            gamma(static_cast<uint32_t>(step.length));
+            return;
+        }
+        const uint32_t offset = static_cast<uint32_t>(step.offset);
         gamma(((offset - 1) >> 8) + 1);
         byte(static_cast<uint8_t>((offset - 1) & 0xFF));
+        if (offset != end_offset) {
+            gamma(static_cast<uint32_t>(step.length - 1));
+        }
     }
 
     std::vector<uint8_t> bytes;
@@ -131,22 +165,22 @@ Packed pack(const std::vector<uint8_t>& data) {
     Stream s;
     Packed packed;
     std::size_t out = 0;
-    bool first = true;
-    for (const Step& step : cheapest_parse(data)) {
-        if (step.length == 1) {
-            if (!first) {
+    bool after_literal = true;
+    for (const Step& step : cheap_parse(data)) {
+        if (step.offset == 0) {
+            if (out != 0) {
                 s.bit(false);
             }
             s.byte(data[out]);
         } else {
-            s.match(step.length, static_cast<uint32_t>(step.offset));
+            s.match(step, after_literal);
         }
-        first = false;
+        after_literal = step.offset == 0;
         out += step.length;
         const long lead = static_cast<long>(out) - static_cast<long>(s.bytes.size());
         packed.lead = lead > packed.lead ? lead : packed.lead;
     }
-    s.match(2, end_offset);
+    s.match(Step{0, end_offset, false}, after_literal);
     packed.stream = s.bytes;
     return packed;
 }
@@ -173,20 +207,32 @@ std::vector<uint8_t> unpack(const std::vector<uint8_t>& stream) {
         return v;
     };
     std::vector<uint8_t> out{stream.at(at++)};
+    bool after_literal = true;
+    uint32_t offset = 0;
     for (;;) {
         if (!next_bit()) {
             out.push_back(stream.at(at++));
+            after_literal = true;
             continue;
         }
-        const uint32_t length = gamma() + 1;
-        const uint32_t high = gamma() - 1;
-        const uint32_t offset = ((high << 8) | stream.at(at++)) + 1;
-        if (offset == end_offset) {
-            return out;
+        uint32_t length;
+        if (after_literal && next_bit()) {
+            length = gamma();
+        } else {
+            const uint32_t high = gamma() - 1;
+            offset = ((high << 8) | stream.at(at++)) + 1;
+            if (offset == end_offset) {
+                return out;
+            }
+            length = gamma() + 1;
+        }
+        if (offset == 0 || offset > out.size()) {
+            return {};
         }
         for (uint32_t i = 0; i != length; ++i) {
             out.push_back(out.at(out.size() - offset));
         }
+        after_literal = false;
     }
 }
 

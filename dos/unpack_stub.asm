@@ -83,18 +83,20 @@ stream:
         incbin  "VORTANE.pak"
 
 ; From here on the code runs at STREAM_END; it makes only relative jumps and calls.
+; SI reads the stream, DI writes the image, BP holds the last match's offset.
 decoder:
         mov     si, STREAM_END - (decoder - stream)
         mov     di, LOAD_ADDRESS
         mov     bl, EMPTY_BITS
 .literal:
         movsb
-.next:
-        call    next_bit
+        call    next_bit                ; after a literal: 0 literal, 10 new offset, 11 the last offset
         jnc     .literal
-        call    gamma                   ; a match: length - 1
-        inc     cx
-        mov     dx, cx
+        call    next_bit
+        jnc     .new_offset
+        call    gamma                   ; the length
+        jmp     .copy
+.new_offset:
         call    gamma                   ; high byte of offset - 1, plus 1
         dec     cx
         mov     ch, cl
@@ -102,13 +104,18 @@ decoder:
         inc     si
         inc     cx                      ; the offset; 10000h, wrapped to 0, ends the stream
         jz      .done
+        mov     bp, cx
+        call    gamma                   ; the length - 1
+        inc     cx
+.copy:
         mov     ax, si
         mov     si, di
-        sub     si, cx
-        mov     cx, dx
+        sub     si, bp
         rep     movsb
         mov     si, ax
-        jmp     .next
+        call    next_bit                ; after a match: 0 literal, 1 new offset
+        jnc     .literal
+        jmp     .new_offset
 .done:
         mov     ax, LOAD_ADDRESS
         jmp     ax
