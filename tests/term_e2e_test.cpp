@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -90,6 +91,24 @@ TEST(TerminalRun, ShowsThePanelInBoldBelowTheUsersLinesAndEndsOnAWipedScreen) {
     EXPECT_TRUE(run.pen_is_plain());
     expect_settings_restored(run);
 }
+
+// The taller text modes of the VGA: the panel at the cursor, and a wipe that covers every row.
+class TallTerminal : public testing::TestWithParam<int> {};
+
+TEST_P(TallTerminal, ShowsThePanelAtTheCursorAndWipesEveryRow) {
+    const int rows = GetParam();
+    Session run(script_with(rows, 80, user_lines(30)));
+    EXPECT_EQ(exit_status(run.execute(VORTANE_BINARY)), 0);
+
+    const Picture& mid = run.picture_during();
+    ASSERT_TRUE(mid.taken);
+    EXPECT_EQ(mid.row_text(29), padded("user line 30", 80));
+    EXPECT_EQ(mid.row_text(30), padded(title_line, 80));
+    expect_wiped(run.picture());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, TallTerminal, testing::Values(43, 50),
+                         [](const auto& info) { return "80x" + std::to_string(info.param); });
 
 // The console scrolls its area (all rows but the last) once before printing and once per line end.
 TEST(TerminalRun, StartedOnTheLastRowScrollsTheUsersLinesUpAndLeavesTheLastRowAlone) {
@@ -230,6 +249,35 @@ TEST(TerminalRun, AFullDiskForStandardOutputGivesTheRunTimeErrorReport) {
     EXPECT_NE(screen.find("Device I/O error in module VORTANE  at address "), std::string::npos) << screen;
     EXPECT_TRUE(end.cursor_visible);
     expect_settings_restored(run);
+}
+
+// Without a controlling terminal the run goes on against a screen nobody sees, in real time.
+TEST(TerminalRun, WithoutAControllingTerminalRunsItsRealTimeAndPrintsTheLines) {
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        setsid();
+        dup2(out[1], 1);
+        close(out[0]);
+        execl(VORTANE_BINARY, VORTANE_BINARY, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    const auto start = std::chrono::steady_clock::now();
+    std::string printed;
+    char buffer[256];
+    for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) > 0;) {
+        printed.append(buffer, static_cast<size_t>(got));
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    close(out[0]);
+
+    EXPECT_EQ(exit_status(status), 0);
+    EXPECT_EQ(printed, title_line + "\r\n\r\n");
+    EXPECT_GT(seconds, 4.888);
 }
 
 class EndingSignal : public testing::TestWithParam<int> {};
