@@ -16,6 +16,9 @@ volatile uint8_t dos_critical_error_answer;
 void dos_critical_error_handler();
 }
 
+// From DOS 3.10 on, AH tells which answers the failed call allows: bit 3 "fail",
+// bit 5 "ignore". A "fail" that is not allowed would become "abort", which ends
+// the program without its hand-back, so "ignore" is taken where only it is allowed.
 asm(R"(
     .pushsection .text.dos_critical_error_handler, "ax"
     .code16
@@ -24,7 +27,12 @@ dos_critical_error_handler:
     movw    %di, %cs:dos_critical_error
     movb    $0, %cs:dos_critical_error+1    # the code is DI's low byte only
     movb    %cs:dos_critical_error_answer, %al
-    iret
+    testb   $0x08, %ah                      # "fail" allowed
+    jnz     1f
+    testb   $0x20, %ah                      # "ignore" allowed
+    jz      1f
+    movb    $0, %al
+1:  iret
     .code16gcc
     .popsection
 )");
