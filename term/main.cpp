@@ -56,59 +56,82 @@ term::MotionRules motion_rules(const term::Caps& caps, const termios& settings) 
     return {&caps, newline_returns, tabs_expanded ? 0 : caps.tab_width};
 }
 
-}  // namespace
-
-int main() {
-    signal(SIGPIPE, SIG_IGN);  // a closed pipe is a failed write, reported like any other
-
+// What the terminal is, as far as the run needs to know before it starts.
+struct Terminal {
     term::Tty tty;
-    const bool have_tty = tty.open();
+    bool present = false;
     term::Caps caps;
-    const bool have_caps = have_tty && term::load_caps(tty.fd(), caps);
-    const term::Display display = have_caps ? display_of(caps) : term::Display::monochrome;
-    const term::TerminalSize size = tty.size();
+    term::Display display = term::Display::monochrome;
+    term::TerminalSize size;
     term::Answers answers;
-    if (have_tty) {
-        answers = tty.query(have_caps && may_ask_for_sync(), reply_timeout_ms);
-    }
+};
 
-    model::Config config;
-    config.adapter = display == term::Display::colour ? model::Adapter::vga : model::Adapter::mda;
-    config.stdout_stream = stream_of(STDOUT_FILENO, tty);
-    config.stdin_stream = stream_of(STDIN_FILENO, tty);
-    model::Machine machine(config);
-    const term::StartMode mode = term::start_mode_for(display, size.rows, size.columns, answers.cursor_known);
+void look_at(Terminal& terminal) {
+    terminal.present = terminal.tty.open();
+    if (!terminal.present) {
+        return;
+    }
+    const bool have_caps = term::load_caps(terminal.tty.fd(), terminal.caps);
+    terminal.display = have_caps ? display_of(terminal.caps) : term::Display::monochrome;
+    terminal.size = terminal.tty.size();
+    terminal.answers = terminal.tty.query(have_caps && may_ask_for_sync(), reply_timeout_ms);
+}
+
+// Puts the machine in the mode the terminal's size stands for, with the cursor where the terminal has it.
+void set_the_stage(model::Machine& machine, const Terminal& terminal) {
+    const term::StartMode mode = term::start_mode_for(terminal.display, terminal.size.rows,
+                                                      terminal.size.columns, terminal.answers.cursor_known);
     if (mode.mode != machine.mode() || mode.rows != machine.rows()) {
         machine.set_mode(mode.mode, mode.rows);
     }
     if (mode.supported) {
         term::mark_unknown_rows(machine);
-        machine.set_cursor(static_cast<uint8_t>(answers.cursor_row), static_cast<uint8_t>(answers.cursor_column));
+        machine.set_cursor(static_cast<uint8_t>(terminal.answers.cursor_row),
+                           static_cast<uint8_t>(terminal.answers.cursor_column));
     }
     machine.set_output_sink([](uint16_t handle, const char* data, uint16_t length) {
         return term::write_to_fd(handle, data, length);
     });
+}
+
+std::unique_ptr<term::TerminalScreen> open_screen(Terminal& terminal, const model::Machine& machine) {
+    term::PageView start;
+    term::read_page(machine, start);
+    const term::Answers& answers = terminal.answers;
+    const term::ScreenSetup setup{
+        terminal.display, motion_rules(terminal.caps, terminal.tty.saved()), terminal.size,
+        answers.cursor_known ? term::Place{answers.cursor_row, answers.cursor_column} : term::Place{},
+        answers.sync_known || terminal.caps.has_sync_extension};
+    return std::make_unique<term::TerminalScreen>(terminal.tty, terminal.caps, setup, start);
+}
+
+}  // namespace
+
+int main() {
+    signal(SIGPIPE, SIG_IGN);  // a closed pipe is a failed write, reported like any other
+
+    Terminal terminal;
+    look_at(terminal);
+    model::Config config;
+    config.adapter = terminal.display == term::Display::colour ? model::Adapter::vga : model::Adapter::mda;
+    config.stdout_stream = stream_of(STDOUT_FILENO, terminal.tty);
+    config.stdin_stream = stream_of(STDIN_FILENO, terminal.tty);
+    model::Machine machine(config);
+    set_the_stage(machine, terminal);
 
     std::unique_ptr<term::TerminalScreen> screen;
-    if (have_tty) {
-        term::PageView start;
-        term::read_page(machine, start);
-        const term::ScreenSetup setup{
-            display, motion_rules(caps, tty.saved()), size,
-            answers.cursor_known ? term::Place{answers.cursor_row, answers.cursor_column} : term::Place{},
-            answers.sync_known || caps.has_sync_extension};
-        screen = std::make_unique<term::TerminalScreen>(tty, caps, setup, start);
-        tty.enter_run_mode();
-        term::install_emergency_restore(tty.fd(), &tty.saved());
+    if (terminal.present) {
+        screen = open_screen(terminal, machine);
+        terminal.tty.enter_run_mode();
+        term::install_emergency_restore(terminal.tty.fd(), &terminal.tty.saved());
     }
-
-    term::Pacer pacer(machine, screen.get(), have_tty ? &tty : nullptr);
+    term::Pacer pacer(machine, screen.get(), terminal.present ? &terminal.tty : nullptr);
     machine.set_host(&pacer);
     pacer.start();
     const int status = machine.run(program_start);
     pacer.finish();
     machine.set_host(nullptr);
-    tty.restore();
+    terminal.tty.restore();
     term::remove_emergency_restore();
     return status;
 }
