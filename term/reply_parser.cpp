@@ -56,7 +56,7 @@ void ReplyParser::finish_sequence() {
         cursor_row_ = row - 1;
         cursor_column_ = column - 1;
     } else if (std::sscanf(s.c_str(), "\033[?%d;%d$%c", &mode, &state, &end) == 3 && end == 'y') {
-        sync_supported_ = mode == sync_mode && (state == mode_set || state == mode_reset);
+        sync_supported_ = sync_supported_ || (mode == sync_mode && (state == mode_set || state == mode_reset));
     } else {
         others_ += pending_;
     }

@@ -1,6 +1,8 @@
 // Benchmark: runs build/vortane on a pty into libvterm and prints its timing, CPU share and output figures.
 //
-// Usage: vortane_bench [rows columns] [mono]   ("mono" sets NO_COLOR=1, which selects MDA timing)
+// Usage: vortane_bench [rows columns] [mono] [sync]
+//   mono: sets NO_COLOR=1, which selects MDA timing;
+//   sync: the terminal answers that it has synchronized update, so every frame is wrapped in it.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -15,6 +17,7 @@ constexpr int pause_ticks = 90;
 constexpr int wipe_rises = 8000;  // four rises of the retrace bit before each of 2000 cells
 constexpr int wiped_cells = 2000;
 constexpr int64_t long_gap_ns = 1'000'000'000;
+constexpr int64_t frame_gap_ns = 4'000'000;
 
 double seconds(int64_t ns) {
     return static_cast<double>(ns) / 1e9;
@@ -31,6 +34,7 @@ int main(int argc, char** argv) {
     }
     for (int i = 1; i < argc; ++i) {
         mono = mono || std::string(argv[i]) == "mono";
+        script.reports_sync = script.reports_sync || std::string(argv[i]) == "sync";
     }
     if (mono) {
         script.environment.push_back({"NO_COLOR", "1"});
@@ -56,7 +60,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     uint64_t wipe_bytes = 0;
-    for (size_t i = wipe; i < chunks.size(); ++i) wipe_bytes += chunks[i].bytes.size();
+    size_t frames = 0;  // bursts of output, each more than a few milliseconds after the one before
+    for (size_t i = wipe; i < chunks.size(); ++i) {
+        wipe_bytes += chunks[i].bytes.size();
+        frames += i == wipe || chunks[i].at_ns - chunks[i - 1].at_ns > frame_gap_ns;
+    }
     // The modelled display's own figures: a rise per displayed line on VGA, one per line on MDA.
     const model::Machine display({.adapter = mono ? model::Adapter::mda : model::Adapter::vga});
     const double frame_s = seconds(display.frame_ns());
@@ -67,18 +75,19 @@ int main(int argc, char** argv) {
     const double wipe_span = seconds(chunks.back().at_ns - chunks[wipe].at_ns);
     const double cpu = static_cast<double>(run.usage().ru_utime.tv_sec + run.usage().ru_stime.tv_sec) +
                        static_cast<double>(run.usage().ru_utime.tv_usec + run.usage().ru_stime.tv_usec) / 1e6;
-    std::printf("terminal %dx%d, %s timing, exit status %d\n", script.columns, script.rows,
-                mono ? "MDA" : "VGA", WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    std::printf("terminal %dx%d, %s timing%s, exit status %d\n", script.columns, script.rows,
+                mono ? "MDA" : "VGA", script.reports_sync ? ", synchronized update" : "",
+                WIFEXITED(status) ? WEXITSTATUS(status) : -1);
     std::printf("pause: %.3f s (modelled %d ticks = %.3f s; allowed %.3f-%.3f s)\n", pause, pause_ticks,
                 pause_ticks * tick_s, 89 * tick_s, 90 * tick_s);
     std::printf("wipe:  %.3f s from its first frame to its last, %zu frames (modelled %.3f s, %.1f frames of %.2f ms)\n",
-                wipe_span, chunks.size() - wipe, modelled_wipe_s, modelled_wipe_s / frame_s, frame_s * 1e3);
+                wipe_span, frames, modelled_wipe_s, modelled_wipe_s / frame_s, frame_s * 1e3);
     std::printf("cpu:   %.4f s of %.3f s wall = %.2f %%\n", cpu, seconds(run.wall_ns()),
                 100.0 * cpu / seconds(run.wall_ns()));
     std::printf("bytes: %llu during the wipe = %.2f per wiped cell; %llu in the whole run\n",
                 static_cast<unsigned long long>(wipe_bytes), static_cast<double>(wipe_bytes) / wiped_cells,
                 [&] { unsigned long long n = 0; for (auto& c : chunks) n += c.bytes.size(); return n; }());
-    std::printf("writes during the wipe: %zu (reads of the terminal's master side, one per frame written)\n",
-                chunks.size() - wipe);
+    std::printf("writes during the wipe: %zu reads of the terminal's master side for %zu frames\n",
+                chunks.size() - wipe, frames);
     return 0;
 }

@@ -110,6 +110,21 @@ TEST_P(TallTerminal, ShowsThePanelAtTheCursorAndWipesEveryRow) {
 INSTANTIATE_TEST_SUITE_P(Rows, TallTerminal, testing::Values(43, 50),
                          [](const auto& info) { return "80x" + std::to_string(info.param); });
 
+TEST(TerminalRun, WrapsEachFrameInSynchronizedUpdateWhereTheTerminalHasIt) {
+    Script script = script_with(25, 80, user_lines(3));
+    script.reports_sync = true;
+    Session run(script);
+    EXPECT_EQ(exit_status(run.execute(VORTANE_BINARY)), 0);
+
+    const auto& chunks = run.chunks();
+    ASSERT_GT(chunks.size(), 20u);
+    for (size_t i = 1; i < chunks.size(); ++i) {
+        EXPECT_EQ(chunks[i].bytes.rfind("\033[?2026h", 0), 0u) << "frame " << i;
+        EXPECT_EQ(chunks[i].bytes.substr(chunks[i].bytes.size() - 8), "\033[?2026l") << "frame " << i;
+    }
+    expect_wiped(run.picture());
+}
+
 // The console scrolls its area (all rows but the last) once before printing and once per line end.
 TEST(TerminalRun, StartedOnTheLastRowScrollsTheUsersLinesUpAndLeavesTheLastRowAlone) {
     Session run(script_with(25, 80, user_lines(24) + "$ vortane"));

@@ -171,6 +171,9 @@ int Session::execute(const std::string& binary) {
             const ssize_t got = read(master_, buffer, sizeof buffer);
             if (got > 0) {
                 chunks_.push_back({monotonic_ns() - start, std::string(buffer, static_cast<size_t>(got))});
+                if (script_.reports_sync && chunks_.back().bytes.find("\033[?2026$p") != std::string::npos) {
+                    reply("\033[?2026;2$y", 11);
+                }
                 feed(chunks_.back().bytes);
             }
         }

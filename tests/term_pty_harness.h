@@ -30,6 +30,7 @@ struct Script {
     int resize_columns = 0;
     std::string typed;           // keys typed on the terminal's keyboard
     int64_t typed_at_ms = -1;
+    bool reports_sync = false;   // answer a request for mode 2026 as a terminal that has it
     int64_t timeout_ms = 20000;
 };
 
