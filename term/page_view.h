@@ -25,8 +25,10 @@ struct PageView {
 // page starts with each row filled with a mark of that row instead: when the program
 // scrolls, the marks move with the rows and tell the renderer to scroll the terminal;
 // when it writes over a mark, the renderer draws the new cell; a mark itself is never drawn.
-// Marks are character 80h + row in attribute 00h, which the program never writes.
-constexpr uint8_t unknown_attribute = 0x00;
+// Marks are character 80h + row in attribute 07h: the program never writes those
+// characters, and the BIOS teletype, which keeps a cell's attribute, then writes
+// over a mark in the colours a DOS screen's text usually has.
+constexpr uint8_t unknown_attribute = 0x07;
 constexpr uint8_t unknown_first_character = 0x80;
 constexpr int most_marked_rows = 0x80;
 

@@ -261,7 +261,10 @@ TEST(TerminalRun, AFullDiskForStandardOutputGivesTheRunTimeErrorReport) {
     for (size_t row = 0; row < end.cells.size(); ++row) {
         screen += end.row_text(static_cast<int>(row)) + "\n";
     }
-    EXPECT_NE(screen.find("Device I/O error in module VORTANE  at address "), std::string::npos) << screen;
+    const size_t report = screen.find("Device I/O error in module VORTANE  at address ");
+    ASSERT_NE(report, std::string::npos) << screen;
+    const pty_harness::Cell& first = end.cells[report / 81][report % 81];
+    EXPECT_TRUE(first.default_foreground && first.default_background) << "the report is readable";
     EXPECT_TRUE(end.cursor_visible);
     expect_settings_restored(run);
 }
