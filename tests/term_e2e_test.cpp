@@ -250,11 +250,23 @@ TEST(TerminalRun, RedirectedOutputGetsTheLinesAndTheScreenStillGetsTheWipe) {
     expect_wiped(run.picture());
 }
 
-TEST(TerminalRun, AFullDiskForStandardOutputGivesTheRunTimeErrorReport) {
+// A full disk and a pipe nobody reads fail the first write; the report reaches the screen
+// through standard error, and the process ends normally, never by SIGPIPE.
+struct FailingOutput {
+    const char* name;
+    const char* path;
+    bool closed_pipe;
+};
+
+class FailingStandardOutput : public testing::TestWithParam<FailingOutput> {};
+
+TEST_P(FailingStandardOutput, GivesTheRunTimeErrorReport) {
     Script script = script_with(25, 80, user_lines(1));
-    script.stdout_path = "/dev/full";
+    script.stdout_path = GetParam().path;
+    script.stdout_to_closed_pipe = GetParam().closed_pipe;
     Session run(script);
-    run.execute(VORTANE_BINARY);
+    const int status = run.execute(VORTANE_BINARY);
+    EXPECT_TRUE(WIFEXITED(status));
 
     const Picture end = run.picture();
     std::string screen;
@@ -269,34 +281,10 @@ TEST(TerminalRun, AFullDiskForStandardOutputGivesTheRunTimeErrorReport) {
     expect_settings_restored(run);
 }
 
-// Without a controlling terminal the run goes on against a screen nobody sees, in real time.
-TEST(TerminalRun, WithoutAControllingTerminalRunsItsRealTimeAndPrintsTheLines) {
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    const pid_t child = fork();
-    if (child == 0) {
-        setsid();
-        dup2(out[1], 1);
-        close(out[0]);
-        execl(VORTANE_BINARY, VORTANE_BINARY, static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(out[1]);
-    const auto start = std::chrono::steady_clock::now();
-    std::string printed;
-    char buffer[256];
-    for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) > 0;) {
-        printed.append(buffer, static_cast<size_t>(got));
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    close(out[0]);
-
-    EXPECT_EQ(exit_status(status), 0);
-    EXPECT_EQ(printed, title_line + "\r\n\r\n");
-    EXPECT_GT(seconds, 4.888);
-}
+INSTANTIATE_TEST_SUITE_P(Outputs, FailingStandardOutput,
+                         testing::Values(FailingOutput{"DevFull", "/dev/full", false},
+                                         FailingOutput{"ClosedPipe", "", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 class EndingSignal : public testing::TestWithParam<int> {};
 

@@ -70,6 +70,13 @@ std::string utf8_of(uint32_t c) {
             dup2(out, 1);
         }
     }
+    if (script.stdout_to_closed_pipe) {
+        int ends[2];
+        if (pipe(ends) == 0) {
+            close(ends[0]);
+            dup2(ends[1], 1);
+        }
+    }
     setenv("TERM", script.term.c_str(), 1);
     unsetenv("NO_COLOR");
     unsetenv("LINES");

@@ -22,6 +22,7 @@ struct Script {
     std::vector<std::pair<std::string, std::string>> environment;  // set in the child, besides TERM
     std::string user_lines;      // shown by the emulator before the program starts, as if typed earlier
     std::string stdout_path;     // standard output goes there instead of the terminal
+    bool stdout_to_closed_pipe = false;  // standard output is a pipe nobody reads
     int64_t signal_at_ms = -1;   // when to send the signal, from the start
     int signal_number = SIGTERM;
     int64_t picture_at_ms = -1;  // when to take a picture of the screen
