@@ -34,3 +34,8 @@ target_compile_definitions(dos_image_test PRIVATE
   OBJDUMP="${CMAKE_OBJDUMP}")
 add_dependencies(dos_image_test vortane_com)
 gtest_discover_tests(dos_image_test DISCOVERY_TIMEOUT 60)
+
+add_executable(dos_packing_test dos_packing_test.cpp)
+target_link_libraries(dos_packing_test PRIVATE image_packing GTest::gtest_main)
+target_compile_options(dos_packing_test PRIVATE -Wall -Wextra)
+gtest_discover_tests(dos_packing_test DISCOVERY_TIMEOUT 60)
