@@ -71,6 +71,8 @@ void look_at(Terminal& terminal) {
     if (!terminal.present) {
         return;
     }
+    // From the first change of the settings on, a signal must put them back.
+    term::install_emergency_restore(terminal.tty.fd(), &terminal.tty.saved());
     const bool have_caps = term::load_caps(terminal.tty.fd(), terminal.caps);
     terminal.display = have_caps ? display_of(terminal.caps) : term::Display::monochrome;
     terminal.size = terminal.tty.size();
@@ -123,7 +125,6 @@ int main() {
     if (terminal.present) {
         screen = open_screen(terminal, machine);
         terminal.tty.enter_run_mode();
-        term::install_emergency_restore(terminal.tty.fd(), &terminal.tty.saved());
     }
     term::Pacer pacer(machine, screen.get(), terminal.present ? &terminal.tty : nullptr);
     machine.set_host(&pacer);

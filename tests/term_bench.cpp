@@ -43,14 +43,15 @@ int main(int argc, char** argv) {
     pty_harness::Session run(script);
     const int status = run.execute(VORTANE_BINARY);
 
-    const auto& chunks = run.chunks();
+    const auto& reads = run.chunks();
+    const auto chunks = run.bursts(frame_gap_ns);
     size_t panel = chunks.size();
     for (size_t i = 0; i < chunks.size() && panel == chunks.size(); ++i) {
         if (chunks[i].bytes.find("Vortane") != std::string::npos) panel = i;
     }
     size_t wipe = chunks.size();
     for (size_t i = panel + 1; i < chunks.size(); ++i) {
-        if (chunks[i].at_ns - chunks[i - 1].at_ns > long_gap_ns) {
+        if (chunks[i].at_ns - chunks[i - 1].last_ns > long_gap_ns) {
             wipe = i;
             break;
         }
@@ -60,19 +61,22 @@ int main(int argc, char** argv) {
         return 1;
     }
     uint64_t wipe_bytes = 0;
-    size_t frames = 0;  // bursts of output, each more than a few milliseconds after the one before
     for (size_t i = wipe; i < chunks.size(); ++i) {
         wipe_bytes += chunks[i].bytes.size();
-        frames += i == wipe || chunks[i].at_ns - chunks[i - 1].at_ns > frame_gap_ns;
+    }
+    const size_t frames = chunks.size() - wipe;  // bursts of output, each a few milliseconds after the one before
+    size_t wipe_reads = 0;
+    for (const auto& read : reads) {
+        wipe_reads += read.at_ns >= chunks[wipe].at_ns;
     }
     // The modelled display's own figures: a rise per displayed line on VGA, one per line on MDA.
     const model::Machine display({.adapter = mono ? model::Adapter::mda : model::Adapter::vga});
     const double frame_s = seconds(display.frame_ns());
     const double modelled_wipe_s =
         frame_s * wipe_rises / (mono ? display.lines_per_frame() : display.displayed_lines());
-    const double pause = seconds(chunks[wipe].at_ns - chunks[panel].at_ns);
+    const double pause = seconds(chunks[wipe].at_ns - chunks[panel].at_ns);  // both shown at a frame's start
     // Frames show at their boundaries: from the first wipe frame to the last is the wipe's own time.
-    const double wipe_span = seconds(chunks.back().at_ns - chunks[wipe].at_ns);
+    const double wipe_span = seconds(chunks.back().last_ns - chunks[wipe].at_ns);
     const double cpu = static_cast<double>(run.usage().ru_utime.tv_sec + run.usage().ru_stime.tv_sec) +
                        static_cast<double>(run.usage().ru_utime.tv_usec + run.usage().ru_stime.tv_usec) / 1e6;
     std::printf("terminal %dx%d, %s timing%s, exit status %d\n", script.columns, script.rows,
@@ -87,7 +91,8 @@ int main(int argc, char** argv) {
     std::printf("bytes: %llu during the wipe = %.2f per wiped cell; %llu in the whole run\n",
                 static_cast<unsigned long long>(wipe_bytes), static_cast<double>(wipe_bytes) / wiped_cells,
                 [&] { unsigned long long n = 0; for (auto& c : chunks) n += c.bytes.size(); return n; }());
-    std::printf("writes during the wipe: %zu reads of the terminal's master side for %zu frames\n",
-                chunks.size() - wipe, frames);
+    const uint64_t writes = run.writes_by(run.wall_ns()) - run.writes_by(chunks[wipe].at_ns - long_gap_ns / 2);
+    std::printf("writes during the wipe: %llu for %zu frames (write calls from /proc/<pid>/io; %zu reads here)\n",
+                static_cast<unsigned long long>(writes), frames, wipe_reads);
     return 0;
 }

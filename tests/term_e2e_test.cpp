@@ -116,11 +116,11 @@ TEST(TerminalRun, WrapsEachFrameInSynchronizedUpdateWhereTheTerminalHasIt) {
     Session run(script);
     EXPECT_EQ(exit_status(run.execute(VORTANE_BINARY)), 0);
 
-    const auto& chunks = run.chunks();
-    ASSERT_GT(chunks.size(), 20u);
-    for (size_t i = 1; i < chunks.size(); ++i) {
-        EXPECT_EQ(chunks[i].bytes.rfind("\033[?2026h", 0), 0u) << "frame " << i;
-        EXPECT_EQ(chunks[i].bytes.substr(chunks[i].bytes.size() - 8), "\033[?2026l") << "frame " << i;
+    const auto frames = run.bursts(4'000'000);  // frames come 14 ms apart
+    ASSERT_GT(frames.size(), 20u);
+    for (size_t i = 1; i < frames.size(); ++i) {
+        EXPECT_EQ(frames[i].bytes.rfind("\033[?2026h", 0), 0u) << "frame " << i;
+        EXPECT_EQ(frames[i].bytes.substr(frames[i].bytes.size() - 8), "\033[?2026l") << "frame " << i;
     }
     expect_wiped(run.picture());
 }

@@ -10,12 +10,17 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace pty_harness {
 
 namespace {
+
+int64_t last_at_ns(const std::vector<Chunk>& chunks) {
+    return chunks.back().last_ns;
+}
 
 int64_t monotonic_ns() {
     timespec now{};
@@ -56,6 +61,25 @@ std::string utf8_of(uint32_t c) {
         s += static_cast<char>(0x80 | (c & 0x3F));
     }
     return s;
+}
+
+// The syscw line of /proc/<pid>/io: how many write calls the process has made.
+bool write_calls_of(pid_t pid, uint64_t& count) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/io", static_cast<int>(pid));
+    FILE* io = std::fopen(path, "r");
+    if (io == nullptr) return false;
+    char line[128];
+    bool found = false;
+    while (std::fgets(line, sizeof line, io) != nullptr) {
+        unsigned long long value = 0;
+        if (std::sscanf(line, "syscw: %llu", &value) == 1) {
+            count = value;
+            found = true;
+        }
+    }
+    std::fclose(io);
+    return found;
 }
 
 [[noreturn]] void start_child(const Script& script, int slave, const std::string& binary) {
@@ -160,6 +184,11 @@ int Session::execute(const std::string& binary) {
             ioctl(master_, TIOCSWINSZ, &bigger);
             resized = true;
         }
+        if (ended_at < 0) {
+            // Sampled before reaping, so the last sample holds the ended program's figures too.
+            uint64_t count = 0;
+            if (write_calls_of(child, count)) write_counts_.push_back({now, count});
+        }
         if (ended_at < 0 && wait4(child, &status, WNOHANG, &usage_) == child) {
             ended_at = now;
             wall_ns_ = now;
@@ -187,6 +216,27 @@ int Session::execute(const std::string& binary) {
     }
     tcgetattr(slave_, &after_);
     return status;
+}
+
+uint64_t Session::writes_by(int64_t at_ns) const {
+    uint64_t count = 0;
+    for (const auto& [moment, calls] : write_counts_) {
+        if (moment <= at_ns) count = calls;
+    }
+    return count;
+}
+
+std::vector<Chunk> Session::bursts(int64_t gap_ns) const {
+    std::vector<Chunk> joined;
+    for (const Chunk& chunk : chunks_) {
+        if (!joined.empty() && chunk.at_ns - last_at_ns(joined) < gap_ns) {
+            joined.back().bytes += chunk.bytes;
+        } else {
+            joined.push_back(chunk);
+        }
+        joined.back().last_ns = chunk.at_ns;
+    }
+    return joined;
 }
 
 std::string Session::queued_input() {

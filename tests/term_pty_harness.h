@@ -39,6 +39,7 @@ struct Script {
 struct Chunk {
     int64_t at_ns;  // since the program started
     std::string bytes;
+    int64_t last_ns = 0;  // in a burst, when its last read came
 };
 
 struct Cell {
@@ -80,12 +81,17 @@ public:
     void feed(const std::string& bytes);
     const Picture& picture_during() const { return during_; }
     const std::vector<Chunk>& chunks() const { return chunks_; }
+    // The chunks joined into bursts: a read less than gap_ns after the one before belongs to its burst,
+    // since the terminal may hand one write over in several reads.
+    std::vector<Chunk> bursts(int64_t gap_ns) const;
     int scrollback_lines() const { return scrollback_; }
     // What is left in the terminal's input queue for the next program (the shell) to read.
     std::string queued_input();
     const termios& settings_before() const { return before_; }
     const termios& settings_after() const { return after_; }
     const rusage& usage() const { return usage_; }
+    // Write system calls the program had made by a moment (since its start), from /proc/<pid>/io.
+    uint64_t writes_by(int64_t at_ns) const;
     int64_t wall_ns() const { return wall_ns_; }
 
     // Called by the emulator's callbacks.
@@ -107,6 +113,7 @@ private:
     termios after_{};
     rusage usage_{};
     int64_t wall_ns_ = 0;
+    std::vector<std::pair<int64_t, uint64_t>> write_counts_;  // (moment, write calls so far)
 };
 
 }  // namespace pty_harness
