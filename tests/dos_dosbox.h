@@ -59,6 +59,7 @@ struct Case {
     bool redirect = false;
     const char* before = "";  // a DOSBox shell command run first
     uint16_t memory_paragraphs = 0;  // 0: all that DOS has
+    bool type_key = false;           // a key typed right after the mid-run snapshot
 };
 
 // The screen as RUNCASE leaves it before the run: row r filled with the letter 'A' + r.
@@ -146,7 +147,8 @@ private:
              << "[autoexec]\nmount c \"" << dir_.string() << "\"\nc:\n"
              << c.before << "\n"
              << "RUNCASE " << int{c.mode} << ' ' << int{c.row} << ' ' << int{c.column} << ' '
-             << (c.break_on ? 1 : 0) << ' ' << c.memory_paragraphs << (c.redirect ? " OUT.TXT" : "") << "\n"
+             << (c.break_on ? 1 : 0) << ' ' << c.memory_paragraphs << ' ' << (c.type_key ? 1 : 0)
+             << (c.redirect ? " OUT.TXT" : "") << "\n"
              << "exit\n";
     }
 

@@ -78,6 +78,28 @@ TEST_F(WithLittleMemory, TooLittleForTheTextsEndsWithOutOfStringSpaceAtTheFailin
     EXPECT_TRUE(r->break_after);
 }
 
+TEST_F(WithLittleMemory, OnTheConsoleTheReportAwaitsAKeyBelowTheCursor) {
+    DosboxRun dosbox;
+    Case c = case_with(top_ + starved_string_bytes);
+    c.redirect = false;
+    c.type_key = true;
+    const auto r = dosbox.run(vgaonly, c);
+    ASSERT_TRUE(r) << "no record";
+    ASSERT_TRUE(r->mid_taken);
+    // Line end, report, line end; line end, prompt: from the cursor's row 5 on.
+    EXPECT_EQ(r->mid.text(5, 0, 80, 80), std::string(80, 'F'));
+    EXPECT_TRUE(std::regex_match(r->mid.text(6, 0, 80, 80),
+                                 std::regex("Out of string space in module VORTANE  at address "
+                                            "[0-9A-F]{4}:[0-9A-F]{4}G*")))  // the rest of the row as it was
+        << r->mid.text(6, 0, 80, 80);
+    EXPECT_EQ(r->mid.text(8, 0, 31, 80), "Hit any key to return to system");
+    EXPECT_EQ(r->exit_type, 0) << "the typed key did not end the wait";
+    EXPECT_EQ(r->exit_status, 1);
+    EXPECT_EQ(r->cursor_row, 9);
+    EXPECT_EQ(r->cursor_column, 0);
+    EXPECT_EQ(r->cursor_shape, r->start_shape);
+}
+
 TEST_F(WithLittleMemory, TooLittleForTheStackEndsWithNotEnoughMemory) {
     DosboxRun dosbox;
     const auto r = dosbox.run(vgaonly, case_with(top_ - paragraph_bytes));

@@ -1,11 +1,12 @@
 ; RUNCASE.COM: sets up one case for VORTANE.COM under DOS, runs it and records what it left behind.
 ;
-; Usage: RUNCASE mode row column break memory [output-file]
+; Usage: RUNCASE mode row column break memory key [output-file]
 ;   mode          video mode to set first (decimal), then every row is filled with
 ;                 its own letter ('A' on row 0) in attribute 1Eh (70h in mode 7)
 ;   row column    where the cursor is put before the run, counted from 0
 ;   break         0 or 1: the extended break checking the run starts with
 ;   memory        0, or the paragraphs of the only block that DOS can load the program into
+;   key           1: a key is typed (put into the BIOS keyboard buffer) right after the snapshot
 ;   output-file   when given, standard output is redirected to this new file for the run
 ;
 ; The record goes to RECORD.BIN in the current directory (see the layout at
@@ -24,6 +25,10 @@ BDA_COLUMNS     equ 4Ah
 BDA_ROWS_LESS_1 equ 84h
 BDA_CURSOR_POS  equ 50h
 BDA_CURSOR_TYPE equ 60h
+BDA_KEYS_TAIL   equ 1Ch         ; where the next typed key goes in the keyboard buffer
+BDA_KEYS_START  equ 80h         ; the buffer's first word
+BDA_KEYS_END    equ 82h         ; just past its last word
+TYPED_KEY       equ 256Bh       ; K: scan code 25h, character 'k'
 COLOUR_CRTC_LOW equ 0D4h
 FILL_ROWS       equ 25
 COLOUR_FILL     equ 1Eh
@@ -88,6 +93,8 @@ parse_arguments:
         mov     [arg_break], al
         call    parse_number
         mov     [arg_memory], ax
+        call    parse_number
+        mov     [arg_key], al
         call    skip_blanks
         mov     di, output_name
 .name:  lodsb
@@ -274,6 +281,19 @@ timer_tick:
         mov     cx, SNAPSHOT_BYTES / 2
         rep     movsw
         mov     byte [es:rec_mid_taken], 1
+        cmp     byte [cs:arg_key], 0
+        je      .no_key
+        mov     ax, BDA
+        mov     ds, ax
+        mov     bx, [BDA_KEYS_TAIL]
+        mov     word [bx], TYPED_KEY
+        add     bx, 2
+        cmp     bx, [BDA_KEYS_END]
+        jb      .tail_set
+        mov     bx, [BDA_KEYS_START]
+.tail_set:
+        mov     [BDA_KEYS_TAIL], bx
+.no_key:
         pop     es
         pop     ds
         popa
@@ -404,6 +424,7 @@ arg_row         db  0
 arg_column      db  0
 arg_break       db  0
 arg_memory      dw  0
+arg_key         db  0
 room_seg        dw  0
 filler_seg      dw  0
 output_name     times 80 db 0
