@@ -34,13 +34,18 @@ void Pacer::start() {
 
 // Virtual time runs ahead freely inside a frame. Crossing a frame boundary waits
 // for the real clock to reach it and shows there what the frame before produced;
-// frames skipped by a long wait (a poll for the next tick) held no changes.
+// frames skipped by a long wait (a poll for the next tick) held no changes, so
+// they are only waited through, up to the frame that virtual time has reached.
 void Pacer::advanced(int64_t now_ns) {
     if (now_ns < next_frame_ns_) {
         return;
     }
     show_frame_at(next_frame_ns_);
-    next_frame_ns_ = machine_.frame_start(now_ns) + machine_.frame_ns();
+    const int64_t frame_ns = machine_.frame_start(now_ns);
+    if (frame_ns > next_frame_ns_) {
+        sleep_until(frame_ns);
+    }
+    next_frame_ns_ = frame_ns + machine_.frame_ns();
 }
 
 void Pacer::finish() {

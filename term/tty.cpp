@@ -35,10 +35,12 @@ Tty::~Tty() {
 }
 
 bool Tty::open() {
-    fd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (fd_ < 0) {
-        return false;
-    }
+    const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    return fd >= 0 && adopt(fd);
+}
+
+bool Tty::adopt(int fd) {
+    fd_ = fd;
     if (tcgetattr(fd_, &saved_) != 0) {
         close(fd_);
         fd_ = -1;

@@ -25,6 +25,8 @@ public:
     ~Tty();
     // Opens /dev/tty and keeps its settings as the user had them; false without a controlling terminal.
     bool open();
+    // Takes an already open terminal instead (a pty in the tests); false if fd is no terminal.
+    bool adopt(int fd);
     int fd() const { return fd_; }
     const termios& saved() const { return saved_; }
 
