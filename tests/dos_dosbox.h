@@ -60,13 +60,14 @@ struct Case {
     const char* before = "";  // a DOSBox shell command run first
     uint16_t memory_paragraphs = 0;  // 0: all that DOS has
     bool type_key = false;           // a key typed right after the mid-run snapshot
+    bool small_font = false;         // 43 rows on an EGA, 50 on a VGA
 };
 
 // The screen as RUNCASE leaves it before the run: row r filled with the letter 'A' + r.
-inline std::vector<uint16_t> filled_screen(int columns, uint8_t mode) {
+inline std::vector<uint16_t> filled_screen(int columns, uint8_t mode, int row_count = rows) {
     const uint8_t attribute = mode == mono_mode ? mono_fill : colour_fill;
     std::vector<uint16_t> cells;
-    for (int row = 0; row != rows; ++row) {
+    for (int row = 0; row != row_count; ++row) {
         for (int column = 0; column != columns; ++column) {
             cells.push_back(static_cast<uint16_t>(('A' + row) | (attribute << 8)));
         }
@@ -86,8 +87,9 @@ inline void blank_row(std::vector<uint16_t>& cells, int columns, int row, uint8_
 
 // Compares the displayed page of a snapshot with what it should show, row by row.
 inline void expect_page(const dos_record::Snapshot& shot, const std::vector<uint16_t>& expected, int columns,
-                 const char* when) {
-    for (int row = 0; row != rows; ++row) {
+                        const char* when) {
+    const int row_count = static_cast<int>(expected.size()) / columns;
+    for (int row = 0; row != row_count; ++row) {
         for (int column = 0; column != columns; ++column) {
             const uint16_t want = expected.at(row * columns + column);
             const uint16_t got = shot.at(row, column, columns);
@@ -147,7 +149,8 @@ private:
              << "[autoexec]\nmount c \"" << dir_.string() << "\"\nc:\n"
              << c.before << "\n"
              << "RUNCASE " << int{c.mode} << ' ' << int{c.row} << ' ' << int{c.column} << ' '
-             << (c.break_on ? 1 : 0) << ' ' << c.memory_paragraphs << ' ' << (c.type_key ? 1 : 0)
+             << (c.break_on ? 1 : 0) << ' ' << c.memory_paragraphs << ' ' << (c.type_key ? 1 : 0) << ' '
+             << (c.small_font ? 1 : 0)
              << (c.redirect ? " OUT.TXT" : "") << "\n"
              << "exit\n";
     }

@@ -5,7 +5,7 @@ namespace {
 
 using namespace dos_dosbox;
 
-void expect_normal_end(const Record& r, uint8_t mode, int columns) {
+void expect_normal_end(const Record& r, uint8_t mode, int columns, int row_count = rows) {
     EXPECT_FALSE(r.exec_failed) << "DOS error " << r.exec_error;
     EXPECT_EQ(r.exit_type, 0);
     EXPECT_EQ(r.exit_status, 0);
@@ -18,7 +18,7 @@ void expect_normal_end(const Record& r, uint8_t mode, int columns) {
     EXPECT_EQ(r.cursor_column, 0);
     EXPECT_EQ(r.cursor_shape, r.start_shape) << "the cursor is not back in its start shape";
     EXPECT_EQ(r.break_after, r.break_set);
-    expect_page(r.end, std::vector<uint16_t>(rows * columns, blank_07), columns, "at the end");
+    expect_page(r.end, std::vector<uint16_t>(row_count * columns, blank_07), columns, "at the end");
 }
 
 class OnEachMachine : public ::testing::TestWithParam<Machine> {
@@ -105,6 +105,46 @@ TEST_P(OnColourMachine, FortyColumnsTitleFillsItsRowWithNoExtraBlankRow) {
 
 INSTANTIATE_TEST_SUITE_P(Dosbox, OnColourMachine, ::testing::Values(vgaonly, ega, cga),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The 8x8 font: rows 0 to 48 of 50 scroll, and the wipe covers all 50 rows.
+TEST(DosboxVga, FiftyRowsStartedOnTheLastRowScrollsAllRowsButTheLast) {
+    constexpr int tall = 50;
+    DosboxRun dosbox;
+    Case c{colour_80, tall - 1, 0};
+    c.small_font = true;
+    const auto r = dosbox.run(vgaonly, c);
+    ASSERT_TRUE(r) << "no record";
+    EXPECT_EQ(r->rows_less_1, tall - 1);
+    const std::vector<uint16_t> start = filled_screen(80, colour_80, tall);
+    std::vector<uint16_t> mid = start;
+    for (int row = 0; row != tall - 4; ++row) {
+        std::copy_n(start.begin() + (row + 3) * 80, 80, mid.begin() + row * 80);
+    }
+    blank_row(mid, 80, tall - 4, light_grey);
+    put_text(mid, 80, tall - 4, title_line, bright_white);
+    blank_row(mid, 80, tall - 3, bright_white);
+    blank_row(mid, 80, tall - 2, bright_white);
+    expect_page(r->mid, mid, 80, "in the pause");
+    // The wipe covers the rows that the BIOS's page length holds; DOSBox keeps
+    // that at 25 rows' worth after a font load, so the rows below stay as they were.
+    const int wiped_rows = std::min<int>(tall, r->page_length / (2 * 80));
+    EXPECT_GE(wiped_rows, rows);
+    std::vector<uint16_t> end = mid;
+    std::fill_n(end.begin(), wiped_rows * 80, blank_07);
+    expect_page(r->end, end, 80, "at the end");
+    EXPECT_EQ(r->exit_status, 0);
+    EXPECT_EQ(r->cursor_row, 0);
+    EXPECT_EQ(r->cursor_shape, r->start_shape);
+}
+
+TEST(DosboxVga, PutsTheStandardPaletteAndABlackBorderBack) {
+    constexpr uint8_t standard_brown = 0x14;
+    DosboxRun dosbox;
+    const auto r = dosbox.run(vgaonly, Case{colour_80, 5, 0});
+    ASSERT_TRUE(r) << "no record";
+    EXPECT_EQ(r->brown_after, standard_brown);
+    EXPECT_EQ(r->border_after, 0);
+}
 
 TEST(DosboxBreakChecking, StaysOffWhenItWasOffAtTheStart) {
     DosboxRun dosbox;

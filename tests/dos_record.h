@@ -10,8 +10,8 @@
 
 namespace dos_record {
 
-constexpr int snapshot_cells = 2000;  // 4000 bytes from offset 0 of the video segment
-constexpr std::size_t header_bytes = 32;
+constexpr int snapshot_cells = 4000;  // 8000 bytes from offset 0 of the video segment
+constexpr std::size_t header_bytes = 34;
 constexpr std::size_t record_bytes = header_bytes + 2 * 2 * snapshot_cells;
 
 // Video memory as words, character in the low byte, row by row from offset 0.
@@ -47,6 +47,9 @@ struct Record {
     uint8_t mid_cursor_row;
     uint8_t mid_cursor_column;
     uint16_t mid_shape;
+    uint8_t brown_after;   // a VGA's palette register 6 at the end
+    uint8_t border_after;  // and its border
+    uint16_t page_length;  // the BIOS data area's, at the end
     Snapshot mid;
     Snapshot end;
 };
@@ -90,6 +93,9 @@ inline std::optional<Record> read(const std::string& path) {
     r.mid_cursor_column = b[24];
     r.mid_cursor_row = b[25];
     r.mid_shape = word_at(b, 26);
+    r.brown_after = b[30];
+    r.border_after = b[31];
+    r.page_length = word_at(b, 32);
     r.mid = snapshot_at(b, header_bytes);
     r.end = snapshot_at(b, header_bytes + 2 * snapshot_cells);
     return r;

@@ -1,12 +1,17 @@
 ; RUNCASE.COM: sets up one case for VORTANE.COM under DOS, runs it and records what it left behind.
 ;
-; Usage: RUNCASE mode row column break memory key [output-file]
+; Usage: RUNCASE mode row column break memory key font [output-file]
 ;   mode          video mode to set first (decimal), then every row is filled with
 ;                 its own letter ('A' on row 0) in attribute 1Eh (70h in mode 7)
 ;   row column    where the cursor is put before the run, counted from 0
 ;   break         0 or 1: the extended break checking the run starts with
 ;   memory        0, or the paragraphs of the only block that DOS can load the program into
 ;   key           1: a key is typed (put into the BIOS keyboard buffer) right after the snapshot
+;   font          1: the 8x8 font is loaded after the mode set: 43 rows on an EGA, 50 on a VGA
+;
+; Before the run, palette register 6 is set to 06h and the border to 01h (an
+; EGA or VGA BIOS takes them; others ignore the calls), and after it both are
+; read back on a VGA: the program should have loaded the standard ones.
 ;   output-file   when given, standard output is redirected to this new file for the run
 ;
 ; The record goes to RECORD.BIN in the current directory (see the layout at
@@ -18,10 +23,11 @@
         org     100h
 
 SNAPSHOT_TICKS  equ 45          ; about 2.5 s, half the pause
-SNAPSHOT_BYTES  equ 4000        ; 80 x 25 cells from offset 0: all that the wipe writes there
+SNAPSHOT_BYTES  equ 8000        ; 80 x 50 cells from offset 0: all that the wipe writes there
 BDA             equ 40h
 BDA_CRTC_PORT   equ 63h
 BDA_COLUMNS     equ 4Ah
+BDA_PAGE_LENGTH equ 4Ch
 BDA_ROWS_LESS_1 equ 84h
 BDA_CURSOR_POS  equ 50h
 BDA_CURSOR_TYPE equ 60h
@@ -30,7 +36,9 @@ BDA_KEYS_START  equ 80h         ; the buffer's first word
 BDA_KEYS_END    equ 82h         ; just past its last word
 TYPED_KEY       equ 256Bh       ; K: scan code 25h, character 'k'
 COLOUR_CRTC_LOW equ 0D4h
-FILL_ROWS       equ 25
+STANDARD_ROWS   equ 25
+CHANGED_BROWN   equ 06h         ; palette register 6 is 14h in the standard palette
+CHANGED_BORDER  equ 01h
 COLOUR_FILL     equ 1Eh
 MONO_FILL       equ 70h
 MONO_MODE       equ 7
@@ -45,6 +53,18 @@ start:
         call    parse_arguments
         mov     ah, 00h                 ; set the mode of the case
         mov     al, [arg_mode]
+        int     10h
+        cmp     byte [arg_font], 0
+        je      .font_set
+        mov     ax, 1112h               ; the 8x8 character set, and as many rows as it gives
+        mov     bl, 0
+        int     10h
+.font_set:
+        mov     ax, 1000h               ; a palette that the program must put back
+        mov     bx, (CHANGED_BROWN << 8) | 6
+        int     10h
+        mov     ax, 1001h
+        mov     bh, CHANGED_BORDER
         int     10h
         call    fill_screen
         mov     ah, 02h                 ; put the cursor on page 0
@@ -95,6 +115,8 @@ parse_arguments:
         mov     [arg_memory], ax
         call    parse_number
         mov     [arg_key], al
+        call    parse_number
+        mov     [arg_font], al
         call    skip_blanks
         mov     di, output_name
 .name:  lodsb
@@ -144,6 +166,24 @@ video_segment:
         mov     [video_seg], ax
         ret
 
+; AX = the rows on screen: the BIOS data area's count where an EGA or VGA keeps it.
+screen_rows:
+        mov     ax, STANDARD_ROWS
+        push    ax
+        mov     ah, 12h                 ; an EGA or VGA answers by changing BL
+        mov     bl, 10h
+        int     10h
+        pop     ax
+        cmp     bl, 10h
+        je      .done
+        push    ds
+        mov     ax, BDA
+        mov     ds, ax
+        movzx   ax, byte [BDA_ROWS_LESS_1]
+        pop     ds
+        inc     ax
+.done:  ret
+
 fill_screen:
         call    video_segment
         push    ds
@@ -151,6 +191,8 @@ fill_screen:
         mov     ds, ax
         movzx   dx, byte [BDA_COLUMNS]
         pop     ds
+        call    screen_rows
+        mov     bx, ax
         mov     ah, COLOUR_FILL
         cmp     byte [arg_mode], MONO_MODE
         jne     .attribute_set
@@ -158,7 +200,6 @@ fill_screen:
 .attribute_set:
         xor     di, di
         mov     al, 'A'
-        mov     bx, FILL_ROWS
 .row:   mov     cx, dx
         rep     stosw
         inc     al
@@ -344,11 +385,20 @@ record_end_state:
         mov     ax, BDA
         mov     ds, ax
         mov     al, [BDA_ROWS_LESS_1]
+        mov     bx, [BDA_PAGE_LENGTH]
         pop     ds
         mov     [rec_rows_less_1], al
+        mov     [rec_page_length], bx
         mov     ax, 3300h
         int     21h
         mov     [rec_break_after], dl
+        mov     ax, 1007h               ; VGA: read palette register 6
+        mov     bx, 6
+        int     10h
+        mov     [rec_brown_after], bh
+        mov     ax, 1008h               ; VGA: read the border
+        int     10h
+        mov     [rec_border_after], bh
         call    video_segment
         push    ds
         push    cs
@@ -414,7 +464,9 @@ rec_mid_pad     db  0
 rec_mid_cursor  dw  0                   ; page 0 cursor word: column low, row high
 rec_mid_shape   dw  0                   ; the BIOS data area's cursor type in the pause
                 dw  SNAPSHOT_BYTES
-                dw  0
+rec_brown_after db  0                   ; a VGA's palette register 6 and border at the end
+rec_border_after db 0
+rec_page_length dw  0                   ; the BIOS data area's page length at the end
 mid_snapshot    times SNAPSHOT_BYTES db 0
 end_snapshot    times SNAPSHOT_BYTES db 0
 record_end:
@@ -425,6 +477,7 @@ arg_column      db  0
 arg_break       db  0
 arg_memory      dw  0
 arg_key         db  0
+arg_font        db  0
 room_seg        dw  0
 filler_seg      dw  0
 output_name     times 80 db 0
