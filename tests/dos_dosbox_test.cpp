@@ -106,15 +106,27 @@ TEST_P(OnColourMachine, FortyColumnsTitleFillsItsRowWithNoExtraBlankRow) {
 INSTANTIATE_TEST_SUITE_P(Dosbox, OnColourMachine, ::testing::Values(vgaonly, ega, cga),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The 8x8 font: rows 0 to 48 of 50 scroll, and the wipe covers all 50 rows.
-TEST(DosboxVga, FiftyRowsStartedOnTheLastRowScrollsAllRowsButTheLast) {
-    constexpr int tall = 50;
+// The 8x8 font gives 43 rows on an EGA and 50 on a VGA: all rows but the last
+// scroll, and the wipe covers the rows that the page length holds.
+struct TallScreen {
+    Machine machine;
+    int rows;
+};
+
+void PrintTo(const TallScreen& screen, std::ostream* out) {
+    *out << screen.machine.name << ' ' << screen.rows << " rows";
+}
+
+class OnTallScreen : public ::testing::TestWithParam<TallScreen> {};
+
+TEST_P(OnTallScreen, StartedOnTheLastRowScrollsAllRowsButTheLast) {
+    const int tall = GetParam().rows;
     DosboxRun dosbox;
-    Case c{colour_80, tall - 1, 0};
+    Case c{colour_80, static_cast<uint8_t>(tall - 1), 0};
     c.small_font = true;
-    const auto r = dosbox.run(vgaonly, c);
+    const auto r = dosbox.run(GetParam().machine, c);
     ASSERT_TRUE(r) << "no record";
-    EXPECT_EQ(r->rows_less_1, tall - 1);
+    ASSERT_EQ(r->rows_less_1, tall - 1);
     const std::vector<uint16_t> start = filled_screen(80, colour_80, tall);
     std::vector<uint16_t> mid = start;
     for (int row = 0; row != tall - 4; ++row) {
@@ -125,8 +137,8 @@ TEST(DosboxVga, FiftyRowsStartedOnTheLastRowScrollsAllRowsButTheLast) {
     blank_row(mid, 80, tall - 3, bright_white);
     blank_row(mid, 80, tall - 2, bright_white);
     expect_page(r->mid, mid, 80, "in the pause");
-    // The wipe covers the rows that the BIOS's page length holds; DOSBox keeps
-    // that at 25 rows' worth after a font load, so the rows below stay as they were.
+    // DOSBox keeps the page length of 25 rows after a font load, so the rows
+    // below stay as they were.
     const int wiped_rows = std::min<int>(tall, r->page_length / (2 * 80));
     EXPECT_GE(wiped_rows, rows);
     std::vector<uint16_t> end = mid;
@@ -136,6 +148,10 @@ TEST(DosboxVga, FiftyRowsStartedOnTheLastRowScrollsAllRowsButTheLast) {
     EXPECT_EQ(r->cursor_row, 0);
     EXPECT_EQ(r->cursor_shape, r->start_shape);
 }
+
+INSTANTIATE_TEST_SUITE_P(Dosbox, OnTallScreen,
+                         ::testing::Values(TallScreen{ega, 43}, TallScreen{vgaonly, 50}),
+                         [](const auto& info) { return std::string(info.param.machine.name); });
 
 TEST(DosboxVga, PutsTheStandardPaletteAndABlackBorderBack) {
     constexpr uint8_t standard_brown = 0x14;
