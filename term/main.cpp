@@ -13,6 +13,7 @@
 #include "term/emergency_restore.h"
 #include "term/model_page.h"
 #include "term/pacer.h"
+#include "term/reply_parser.h"
 #include "term/start_mode.h"
 #include "term/stdout_sink.h"
 #include "term/terminal_caps.h"
@@ -50,10 +51,9 @@ bool may_ask_for_sync() {
     return name != nullptr && std::strncmp(name, "linux", 5) != 0 && std::strcmp(name, "dumb") != 0;
 }
 
-term::MotionRules motion_rules(const term::Caps& caps, const termios& settings) {
+term::MotionRules motion_rules(const term::Caps& caps, const termios& settings, bool tabs_verified) {
     const bool newline_returns = (settings.c_oflag & OPOST) && (settings.c_oflag & ONLCR);
-    const bool tabs_expanded = (settings.c_oflag & TABDLY) == TAB3;
-    return {&caps, newline_returns, tabs_expanded ? 0 : caps.tab_width};
+    return {&caps, newline_returns, tabs_verified ? caps.tab_width : 0};
 }
 
 // What the terminal is, as far as the run needs to know before it starts.
@@ -64,7 +64,28 @@ struct Terminal {
     term::Display display = term::Display::monochrome;
     term::TerminalSize size;
     term::Answers answers;
+    bool tabs_verified = false;  // a tab from column 1 reached the first standard tab stop
 };
+
+// Asks where the cursor is and, if tabs may be used, where a tab from column 1
+// lands, so that tab stops set by the user never misplace a cell; the cursor then
+// goes back. The tab is only sent when the tty passes it on rather than expanding it.
+void ask(Terminal& terminal, bool ask_sync) {
+    const term::Caps& caps = terminal.caps;
+    const bool probe_tabs = caps.tab_width > 0 && !caps.tab.empty() &&
+                            (terminal.tty.saved().c_oflag & TABDLY) != TAB3;
+    std::string request = ask_sync ? term::sync_mode_request : "";
+    request += term::cursor_position_request;
+    if (probe_tabs) {
+        request += caps.carriage_return + caps.tab + term::cursor_position_request;
+    }
+    terminal.answers = terminal.tty.query(request, probe_tabs ? 2 : 1, reply_timeout_ms);
+    const term::Answers& answers = terminal.answers;
+    terminal.tabs_verified = probe_tabs && answers.reports == 2 && answers.last_column == caps.tab_width;
+    if (probe_tabs && answers.cursor_known) {
+        terminal.tty.write_all(term::with_params(caps.cursor_address, answers.cursor_row, answers.cursor_column));
+    }
+}
 
 void look_at(Terminal& terminal) {
     terminal.present = terminal.tty.open();
@@ -76,7 +97,7 @@ void look_at(Terminal& terminal) {
     const bool have_caps = term::load_caps(terminal.tty.fd(), terminal.caps);
     terminal.display = have_caps ? display_of(terminal.caps) : term::Display::monochrome;
     terminal.size = terminal.tty.size();
-    terminal.answers = terminal.tty.query(have_caps && may_ask_for_sync(), reply_timeout_ms);
+    ask(terminal, have_caps && may_ask_for_sync());
 }
 
 // Puts the machine in the mode the terminal's size stands for, with the cursor where the terminal has it.
@@ -101,7 +122,7 @@ std::unique_ptr<term::TerminalScreen> open_screen(Terminal& terminal, const mode
     term::read_page(machine, start);
     const term::Answers& answers = terminal.answers;
     const term::ScreenSetup setup{
-        terminal.display, motion_rules(terminal.caps, terminal.tty.saved()), terminal.size,
+        terminal.display, motion_rules(terminal.caps, terminal.tty.saved(), terminal.tabs_verified), terminal.size,
         answers.cursor_known ? term::Place{answers.cursor_row, answers.cursor_column} : term::Place{},
         answers.sync_known || terminal.caps.has_sync_extension};
     return std::make_unique<term::TerminalScreen>(terminal.tty, terminal.caps, setup, start);

@@ -52,9 +52,13 @@ void ReplyParser::finish_sequence() {
     char end = 0;
     const std::string& s = pending_;
     if (std::sscanf(s.c_str(), "\033[%d;%d%c", &row, &column, &end) == 3 && end == 'R' && s.back() == 'R') {
-        cursor_seen_ = true;
-        cursor_row_ = row - 1;
-        cursor_column_ = column - 1;
+        if (!cursor_seen_) {
+            cursor_seen_ = true;
+            cursor_row_ = row - 1;
+            cursor_column_ = column - 1;
+        }
+        ++reports_;
+        last_column_ = column - 1;
     } else if (std::sscanf(s.c_str(), "\033[?%d;%d$%c", &mode, &state, &end) == 3 && end == 'y') {
         sync_supported_ = sync_supported_ || (mode == sync_mode && (state == mode_set || state == mode_reset));
     } else {

@@ -6,13 +6,19 @@
 
 namespace term {
 
+constexpr const char* cursor_position_request = "\033[6n";   // CSI 6n, answered by CSI row ; column R
+constexpr const char* sync_mode_request = "\033[?2026$p";    // DECRQM for synchronized update
+
 class ReplyParser {
 public:
     void feed(const char* bytes, size_t length);
 
+    // The first cursor position report, counted from 0.
     bool cursor_seen() const { return cursor_seen_; }
-    int cursor_row() const { return cursor_row_; }  // from 0
+    int cursor_row() const { return cursor_row_; }
     int cursor_column() const { return cursor_column_; }
+    int cursor_reports() const { return reports_; }
+    int last_cursor_column() const { return last_column_; }  // of the latest report
     // The terminal reported synchronized update (mode 2026) as set or reset, so it knows it.
     bool sync_supported() const { return sync_supported_; }
     // Bytes that belonged to no reply: keys the user typed.
@@ -26,6 +32,8 @@ private:
     bool cursor_seen_ = false;
     int cursor_row_ = 0;
     int cursor_column_ = 0;
+    int reports_ = 0;
+    int last_column_ = 0;
     bool sync_supported_ = false;
 };
 

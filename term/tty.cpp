@@ -16,9 +16,6 @@ namespace term {
 
 namespace {
 
-const char cursor_position_request[] = "\033[6n";
-const char sync_mode_request[] = "\033[?2026$p";  // DECRQM for synchronized update
-
 int64_t monotonic_ms() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -57,22 +54,20 @@ TerminalSize Tty::size() const {
     return {ws.ws_row, ws.ws_col};
 }
 
-Answers Tty::query(bool ask_sync, int timeout_ms) {
+Answers Tty::query(const std::string& request, int reports, int timeout_ms) {
     termios quiet = saved_;
     quiet.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
     quiet.c_cc[VMIN] = 0;
     quiet.c_cc[VTIME] = 0;
     tcsetattr(fd_, TCSANOW, &quiet);
     changed_ = true;
-    std::string request = ask_sync ? sync_mode_request : "";
-    request += cursor_position_request;
     Answers answers;
     if (!write_all(request)) {
         return answers;
     }
     ReplyParser parser;
     const int64_t deadline = monotonic_ms() + timeout_ms;
-    while (!parser.cursor_seen()) {
+    while (parser.cursor_reports() < reports) {
         const int64_t left = deadline - monotonic_ms();
         pollfd p{fd_, POLLIN, 0};
         if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0) {
@@ -93,6 +88,8 @@ Answers Tty::query(bool ask_sync, int timeout_ms) {
     answers.cursor_row = parser.cursor_row();
     answers.cursor_column = parser.cursor_column();
     answers.sync_known = parser.sync_supported();
+    answers.reports = parser.cursor_reports();
+    answers.last_column = parser.last_cursor_column();
     return answers;
 }
 

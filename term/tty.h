@@ -18,6 +18,8 @@ struct Answers {
     int cursor_row = 0;  // from 0
     int cursor_column = 0;
     bool sync_known = false;  // it reported synchronized update as a mode it knows
+    int reports = 0;          // cursor position reports received
+    int last_column = 0;      // in the latest of them
 };
 
 class Tty {
@@ -31,9 +33,9 @@ public:
     const termios& saved() const { return saved_; }
 
     TerminalSize size() const;
-    // Asks for the cursor position (and, when ask_sync, for the synchronized update mode),
-    // waiting at most timeout_ms; every byte of the replies is consumed.
-    Answers query(bool ask_sync, int timeout_ms);
+    // Sends request and reads the replies until `reports` cursor position reports have
+    // come or timeout_ms has passed; every byte of the replies is consumed.
+    Answers query(const std::string& request, int reports, int timeout_ms);
 
     // During the run: signal keys, echo and output flow control off; typed keys stay queued.
     void enter_run_mode();

@@ -92,6 +92,18 @@ TEST(TerminalRun, ShowsThePanelInBoldBelowTheUsersLinesAndEndsOnAWipedScreen) {
     expect_settings_restored(run);
 }
 
+// Tab stops every 4 columns instead of 8: the wipe must not use tabs to reach its cells.
+TEST(TerminalRun, TabStopsTheUserSetDoNotMisplaceTheWipe) {
+    std::string every_fourth_column = "\033[3g";  // clear all tab stops
+    for (int column = 5; column <= 80; column += 4) {
+        every_fourth_column += "\033[" + std::to_string(column) + "G\033H";
+    }
+    Session run(script_with(25, 80, every_fourth_column + "\r" + user_lines(20)));
+    EXPECT_EQ(exit_status(run.execute(VORTANE_BINARY)), 0);
+    EXPECT_EQ(run.picture_during().row_text(0), padded("user line 1", 80));
+    expect_wiped(run.picture());
+}
+
 // The taller text modes of the VGA: the panel at the cursor, and a wipe that covers every row.
 class TallTerminal : public testing::TestWithParam<int> {};
 
