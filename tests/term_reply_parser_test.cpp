@@ -32,6 +32,15 @@ TEST(ReplyParser, KeepsKeysTypedAroundTheRepliesIncludingOtherEscapeSequences) {
     EXPECT_EQ(parser.other_bytes(), "ab\033[Ac");
 }
 
+TEST(ReplyParser, KeepsTheFirstPositionAndCountsLaterReports) {
+    term::ReplyParser parser;
+    feed(parser, "\033[7;3R\033[7;9R");
+    EXPECT_EQ(parser.cursor_reports(), 2);
+    EXPECT_EQ(parser.cursor_row(), 6);
+    EXPECT_EQ(parser.cursor_column(), 2);
+    EXPECT_EQ(parser.last_cursor_column(), 8);
+}
+
 TEST(ReplyParser, TakesSynchronizedUpdateAsKnownOnlyWhenReportedSetOrReset) {
     for (const auto& [reply, known] : {std::pair{"\033[?2026;1$y", true}, std::pair{"\033[?2026;2$y", true},
                                        std::pair{"\033[?2026;0$y", false}, std::pair{"\033[?2026;4$y", false},
