@@ -192,7 +192,7 @@ TEST_P(OddSizedTerminal, ScrollsTheUsersLinesIntoHistoryAndDrawsThePageAtTheTopL
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, OddSizedTerminal,
-                         testing::Values(OddSize{30, 100}, OddSize{24, 80}, OddSize{25, 132}),
+                         testing::Values(OddSize{30, 100}, OddSize{24, 80}, OddSize{25, 132}, OddSize{30, 40}),
                          [](const auto& info) {
                              return std::to_string(info.param.columns) + "x" + std::to_string(info.param.rows);
                          });
