@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -57,6 +58,7 @@ struct Case {
     uint8_t column;
     bool break_on = true;
     bool redirect = false;
+    bool read_only_output = false;   // redirected to a file opened for reading only
     const char* before = "";  // a DOSBox shell command run first
     uint16_t memory_paragraphs = 0;  // 0: all that DOS has
     bool type_key = false;           // a key typed right after the mid-run snapshot
@@ -101,6 +103,27 @@ inline void expect_page(const dos_record::Snapshot& shot, const std::vector<uint
             }
         }
     }
+}
+
+inline std::string command_output(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return out;
+    }
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+        out += buffer;
+    }
+    pclose(pipe);
+    return out;
+}
+
+// The instruction that ends just before offset in the linked image, as objdump shows it.
+inline std::string instruction_before(uint16_t offset) {
+    char range[96];
+    std::snprintf(range, sizeof range, " --start-address=0x%x --stop-address=0x%x", offset - 6u, offset + 0u);
+    return command_output(std::string(OBJDUMP) + " -d -M i8086 --no-show-raw-insn" + range + " '" VORTANE_ELF "'");
 }
 
 class DosboxRun {
@@ -151,7 +174,7 @@ private:
              << "RUNCASE " << int{c.mode} << ' ' << int{c.row} << ' ' << int{c.column} << ' '
              << (c.break_on ? 1 : 0) << ' ' << c.memory_paragraphs << ' ' << (c.type_key ? 1 : 0) << ' '
              << (c.small_font ? 1 : 0)
-             << (c.redirect ? " OUT.TXT" : "") << "\n"
+             << (c.redirect ? (c.read_only_output ? " -OUT.TXT" : " OUT.TXT") : "") << "\n"
              << "exit\n";
     }
 

@@ -1,4 +1,6 @@
 // VORTANE.COM under DOSBox on each machine type: the panel, the pause, the wipe and the hand-back.
+#include <regex>
+
 #include "dos_dosbox.h"
 
 namespace {
@@ -160,6 +162,29 @@ TEST(DosboxVga, PutsTheStandardPaletteAndABlackBorderBack) {
     ASSERT_TRUE(r) << "no record";
     EXPECT_EQ(r->brown_after, standard_brown);
     EXPECT_EQ(r->border_after, 0);
+}
+
+TEST(DosboxOutput, AFailingStandardOutputGetsTheReportOnStandardError) {
+    DosboxRun dosbox;
+    Case c{colour_80, 5, 0};
+    c.redirect = true;
+    c.read_only_output = true;
+    const auto r = dosbox.run(vgaonly, c);
+    ASSERT_TRUE(r) << "no record";
+    EXPECT_EQ(dosbox.output(), "");
+    // Written by DOS at the cursor, row 5: a line end, the report, a line end.
+    const std::string report = r->end.text(6, 0, 80, 80);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(report, m,
+                                 std::regex("Device I/O error in module VORTANE  at address "
+                                            "[0-9A-F]{4}:([0-9A-F]{4})G*")))
+        << report;
+    const std::string before = instruction_before(static_cast<uint16_t>(std::stoul(m[1].str(), nullptr, 16)));
+    EXPECT_TRUE(std::regex_search(before, std::regex(R"(calll\s+[0-9a-f]+ <_Z18console_print_line)"))) << before;
+    EXPECT_EQ(r->exit_status, 1);
+    EXPECT_EQ(r->cursor_row, 7);
+    EXPECT_EQ(r->cursor_shape, r->start_shape);
+    EXPECT_TRUE(r->break_after);
 }
 
 TEST(DosboxBreakChecking, StaysOffWhenItWasOffAtTheStart) {

@@ -11,20 +11,6 @@ using namespace dos_dosbox;
 constexpr uint16_t paragraph_bytes = 16;
 constexpr uint16_t starved_string_bytes = 32;  // far too little for the title panel's texts
 
-std::string command_output(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return out;
-    }
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-        out += buffer;
-    }
-    pclose(pipe);
-    return out;
-}
-
 // Where the image's stack ends and its string area begins: the least memory it runs in.
 uint16_t stack_top() {
     const std::string symbols = command_output(std::string(NM) + " '" VORTANE_ELF "'");
@@ -33,13 +19,6 @@ uint16_t stack_top() {
         return 0;
     }
     return static_cast<uint16_t>(std::stoul(m[1].str(), nullptr, 16));
-}
-
-// The instruction that ends just before offset in the linked image, as objdump shows it.
-std::string instruction_before(uint16_t offset) {
-    char range[96];
-    std::snprintf(range, sizeof range, " --start-address=0x%x --stop-address=0x%x", offset - 6u, offset + 0u);
-    return command_output(std::string(OBJDUMP) + " -d -M i8086 --no-show-raw-insn" + range + " '" VORTANE_ELF "'");
 }
 
 class WithLittleMemory : public ::testing::Test {

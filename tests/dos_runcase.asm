@@ -12,7 +12,8 @@
 ; Before the run, palette register 6 is set to 06h and the border to 01h (an
 ; EGA or VGA BIOS takes them; others ignore the calls), and after it both are
 ; read back on a VGA: the program should have loaded the standard ones.
-;   output-file   when given, standard output is redirected to this new file for the run
+;   output-file   when given, standard output is redirected to this new file for the run;
+;                 a leading '-' makes it a file opened for reading only, so that writes fail
 ;
 ; The record goes to RECORD.BIN in the current directory (see the layout at
 ; "record:"). A timer hook (INT 1Ch) copies video memory and the cursor fields
@@ -212,11 +213,24 @@ fill_screen:
 ; --- Redirection of standard output ----------------------------------------------
 
 redirect_output:
+        mov     dx, output_name
+        cmp     byte [output_name], '-'
+        jne     .create
+        inc     dx
+.create:
         mov     ah, 3Ch
         xor     cx, cx
-        mov     dx, output_name
         int     21h
         mov     [file_handle], ax
+        cmp     byte [output_name], '-'
+        jne     .opened
+        mov     bx, ax                  ; reopen it for reading only
+        mov     ah, 3Eh
+        int     21h
+        mov     ax, 3D00h
+        int     21h
+        mov     [file_handle], ax
+.opened:
         mov     ah, 45h                 ; keep the old standard output
         mov     bx, 1
         int     21h
