@@ -187,6 +187,17 @@ TEST(DosboxOutput, AFailingStandardOutputGetsTheReportOnStandardError) {
     EXPECT_TRUE(r->break_after);
 }
 
+TEST(DosboxDosVersion, Dos210IsNewEnough) {
+    DosboxRun dosbox;
+    Case c{colour_80, 5, 0};
+    c.redirect = true;
+    c.before = "ver set 2 10";
+    const auto r = dosbox.run(vgaonly, c);
+    ASSERT_TRUE(r) << "no record";
+    EXPECT_EQ(dosbox.output(), title_line + "\r\n\r\n");
+    EXPECT_EQ(r->exit_status, 0);
+}
+
 TEST(DosboxBreakChecking, StaysOffWhenItWasOffAtTheStart) {
     DosboxRun dosbox;
     Case c{colour_80, 5, 0};
