@@ -85,15 +85,13 @@ void Renderer::draw(const PageView& page, std::string& out) {
 
 // A mode set clears the screen: the user's lines scroll up into the terminal's
 // history instead of being erased, and whatever is left below them is cleared.
+// They go one index at a time: some terminals erase, rather than scroll, when
+// told to scroll by a whole screen at once, and keep no history of it.
 void Renderer::clear_for_mode_set(const PageView& page, std::string& out) {
     use_pen(Style{}, out);
     move_to(terminal_rows_ - 1, 0, out);
-    if (user_rows_ > 1 && !caps_.scroll_forward_n.empty()) {
-        out += with_params(caps_.scroll_forward_n, user_rows_);
-    } else {
-        for (int i = 0; i < user_rows_; ++i) {
-            out += caps_.scroll_forward;
-        }
+    for (int i = 0; i < user_rows_; ++i) {
+        out += caps_.scroll_forward;
     }
     cursor_ = Place{};
     user_rows_ = 0;

@@ -197,6 +197,21 @@ INSTANTIATE_TEST_SUITE_P(Sizes, OddSizedTerminal,
                              return std::to_string(info.param.columns) + "x" + std::to_string(info.param.rows);
                          });
 
+// Without the cursor position the program cannot start below the user's lines: the console's mode set clears instead.
+TEST(TerminalRun, ATerminalThatDoesNotReportTheCursorGetsTheClearingModeSet) {
+    Script script = script_with(25, 80, user_lines(3));
+    script.answers_queries = false;
+    Session run(script);
+    EXPECT_EQ(exit_status(run.execute(VORTANE_BINARY)), 0);
+
+    EXPECT_GE(run.scrollback_lines(), 3);
+    const Picture& mid = run.picture_during();
+    ASSERT_TRUE(mid.taken);
+    EXPECT_EQ(mid.row_text(0), padded(title_line, 80));
+    EXPECT_EQ(mid.row_text(1), blank_row(80));
+    expect_wiped(run.picture());
+}
+
 // Without colour the adapter is monochrome: the title keeps attribute 07h, so it is not bold.
 struct Monochrome {
     const char* name;

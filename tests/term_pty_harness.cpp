@@ -29,7 +29,7 @@ int64_t monotonic_ns() {
 }
 
 void on_output(const char* bytes, size_t length, void* user) {
-    static_cast<Session*>(user)->reply(bytes, length);
+    static_cast<Session*>(user)->emulator_replied(bytes, length);
 }
 
 int on_pushline(int, const VTermScreenCell*, void* user) {
@@ -136,6 +136,12 @@ Session::~Session() {
     if (master_ >= 0) close(master_);
     if (slave_ >= 0) close(slave_);
     vterm_free(vt_);
+}
+
+void Session::emulator_replied(const char* bytes, size_t length) {
+    if (script_.answers_queries) {
+        reply(bytes, length);
+    }
 }
 
 void Session::reply(const char* bytes, size_t length) {

@@ -31,6 +31,7 @@ struct Script {
     int resize_columns = 0;
     std::string typed;           // keys typed on the terminal's keyboard
     int64_t typed_at_ms = -1;
+    bool answers_queries = true;  // pass the emulator's replies (cursor position and others) back
     bool reports_sync = false;   // answer a request for mode 2026 as a terminal that has it
     int64_t timeout_ms = 20000;
 };
@@ -94,8 +95,10 @@ public:
     uint64_t writes_by(int64_t at_ns) const;
     int64_t wall_ns() const { return wall_ns_; }
 
-    // Called by the emulator's callbacks.
+    // Writes bytes to the program's terminal input.
     void reply(const char* bytes, size_t length);
+    // Called by the emulator's callbacks.
+    void emulator_replied(const char* bytes, size_t length);
     void pushed_line() { ++scrollback_; }
     void cursor_shown(bool visible) { cursor_visible_ = visible; }
 
