@@ -2,27 +2,24 @@
 #include "console/dos_handles.h"
 
 #include "console/run_errors.h"
+#include "platform/dos_codes.h"
 #include "platform/platform.h"
 
 namespace {
 
-constexpr uint16_t device_console_input = 0x0001;
-constexpr uint16_t device_console_output = 0x0002;
-constexpr uint16_t device_is_character = 0x0080;
-
 bool device_has(uint16_t handle, uint16_t bit) {
     const uint16_t info = platform::dos_device_info(handle);
-    return (info & device_is_character) && (info & bit);
+    return (info & device_info::is_device) && (info & bit);
 }
 
 }  // namespace
 
 bool handle_reads_console(uint16_t handle) {
-    return device_has(handle, device_console_input);
+    return device_has(handle, device_info::console_input);
 }
 
 bool handle_writes_console(uint16_t handle) {
-    return device_has(handle, device_console_output);
+    return device_has(handle, device_info::console_output);
 }
 
 bool handle_write(uint16_t handle, const char* data, uint16_t length, RunError& failure) {
@@ -31,7 +28,7 @@ bool handle_write(uint16_t handle, const char* data, uint16_t length, RunError& 
         return true;
     }
     // A short write without an error code is a full disk: a plain I/O failure.
-    const bool character = platform::dos_device_info(handle) & device_is_character;
+    const bool character = platform::dos_device_info(handle) & device_info::is_device;
     failure = write_failure(result.error, character);
     return false;
 }

@@ -1,18 +1,7 @@
 // The run-time error messages, and the DOS write failures that map onto them.
 #include "console/run_errors.h"
 
-namespace {
-
-// DOS extended error codes of a failed write.
-constexpr uint16_t dos_write_protected = 19;
-constexpr uint16_t dos_unknown_unit = 20;
-constexpr uint16_t dos_not_ready = 21;
-constexpr uint16_t dos_unknown_media = 26;
-constexpr uint16_t dos_out_of_paper = 28;
-constexpr uint16_t dos_write_fault = 29;
-constexpr uint16_t dos_sharing_violation = 32;
-
-}  // namespace
+#include "platform/dos_codes.h"
 
 const char* run_error_message(RunError error) {
     switch (error) {
@@ -32,13 +21,13 @@ const char* run_error_message(RunError error) {
 
 RunError write_failure(uint16_t dos_error, bool character_device) {
     switch (dos_error) {
-    case dos_write_protected:
-    case dos_sharing_violation: return RunError::permission_denied;
-    case dos_unknown_unit: return RunError::device_unavailable;
-    case dos_out_of_paper: return RunError::out_of_paper;
-    case dos_write_fault: return RunError::device_fault;
-    case dos_not_ready: return character_device ? RunError::device_timeout : RunError::disk_not_ready;
-    case dos_unknown_media: return RunError::disk_media_error;
+    case dos_error::write_protected:
+    case dos_error::sharing_violation: return RunError::permission_denied;
+    case dos_error::unknown_unit: return RunError::device_unavailable;
+    case dos_error::out_of_paper: return RunError::out_of_paper;
+    case dos_error::write_fault: return RunError::device_fault;
+    case dos_error::not_ready: return character_device ? RunError::device_timeout : RunError::disk_not_ready;
+    case dos_error::unknown_media: return RunError::disk_media_error;
     default: return RunError::device_io_error;
     }
 }

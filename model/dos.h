@@ -7,27 +7,15 @@
 #include <vector>
 
 #include "model/machine.h"
+#include "platform/dos_codes.h"
 
 namespace model {
 
-// DOS error codes a failed write can report.
-namespace dos_error {
-constexpr uint16_t invalid_handle = 6;
-constexpr uint16_t write_protect = 19;
-constexpr uint16_t unknown_unit = 20;
-constexpr uint16_t not_ready = 21;
-constexpr uint16_t unknown_media = 26;
-constexpr uint16_t out_of_paper = 28;
-constexpr uint16_t write_fault = 29;
-constexpr uint16_t general_failure = 31;
-constexpr uint16_t sharing_violation = 32;
-}  // namespace dos_error
-
 // Device information words (AX=4400h) for the three kinds of handle.
 namespace device_info {
-constexpr uint16_t is_device = 0x0080;         // bit 7: a character device, not a file
-constexpr uint16_t console_input = 0x0001;     // bit 0
-constexpr uint16_t console_output = 0x0002;    // bit 1
+using ::device_info::console_input;
+using ::device_info::console_output;
+using ::device_info::is_device;
 constexpr uint16_t special_output = 0x0010;    // bit 4: fast console output
 constexpr uint16_t not_end_of_file = 0x0040;   // bit 6
 constexpr uint16_t raw_mode = 0x0020;          // bit 5

@@ -11,19 +11,19 @@
 namespace {
 
 TEST(DosErrorOf, MapsUnixFailuresToTheDosCodesOfTheirKind) {
-    EXPECT_EQ(term::dos_error_of(EACCES), term::dos_error::access_denied);
-    EXPECT_EQ(term::dos_error_of(EROFS), term::dos_error::write_protected);
-    EXPECT_EQ(term::dos_error_of(ENXIO), term::dos_error::unknown_unit);
-    EXPECT_EQ(term::dos_error_of(EBADF), term::dos_error::invalid_handle);
+    EXPECT_EQ(term::dos_error_of(EACCES), dos_error::access_denied);
+    EXPECT_EQ(term::dos_error_of(EROFS), dos_error::write_protected);
+    EXPECT_EQ(term::dos_error_of(ENXIO), dos_error::unknown_unit);
+    EXPECT_EQ(term::dos_error_of(EBADF), dos_error::invalid_handle);
     for (const int generic : {ENOSPC, EIO, EPIPE, EFBIG, EDQUOT}) {
-        EXPECT_EQ(term::dos_error_of(generic), term::dos_error::general_failure) << generic;
+        EXPECT_EQ(term::dos_error_of(generic), dos_error::general_failure) << generic;
     }
 }
 
 TEST(WriteToFd, WritesEverythingToAPipe) {
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
-    EXPECT_EQ(term::write_to_fd(ends[1], "line\r\n", 6), term::dos_error::none);
+    EXPECT_EQ(term::write_to_fd(ends[1], "line\r\n", 6), dos_error::none);
     char got[8] = {};
     EXPECT_EQ(read(ends[0], got, sizeof got), 6);
     EXPECT_STREQ(got, "line\r\n");
@@ -34,7 +34,7 @@ TEST(WriteToFd, WritesEverythingToAPipe) {
 TEST(WriteToFd, AFullDeviceIsAGeneralFailure) {
     const int full = open("/dev/full", O_WRONLY);
     ASSERT_GE(full, 0);
-    EXPECT_EQ(term::write_to_fd(full, "x", 1), term::dos_error::general_failure);
+    EXPECT_EQ(term::write_to_fd(full, "x", 1), dos_error::general_failure);
     close(full);
 }
 
@@ -43,7 +43,7 @@ TEST(WriteToFd, AClosedPipeIsAFailureNotADeath) {
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
     close(ends[0]);
-    EXPECT_EQ(term::write_to_fd(ends[1], "x", 1), term::dos_error::general_failure);
+    EXPECT_EQ(term::write_to_fd(ends[1], "x", 1), dos_error::general_failure);
     close(ends[1]);
 }
 
