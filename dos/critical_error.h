@@ -3,11 +3,14 @@
 
 #include <stdint.h>
 
+#include "platform/dos_codes.h"
+
 namespace dos {
 
 constexpr uint16_t no_critical_error = 0xFFFF;
-// A critical error code (0 write protect ... 0Ch general failure) plus this is its DOS extended error code.
-constexpr uint16_t critical_error_base = 19;
+// The critical error codes (0 write protect ... 0Ch general failure) run in the
+// order of the extended error codes from 19 (write protected) on.
+constexpr uint16_t critical_error_base = dos_error::write_protected;
 
 // Installs the handler for the run; dos_version as AH=30h answers it, which chooses the handler's answer.
 void critical_error_install(uint16_t dos_version);
