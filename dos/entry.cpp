@@ -3,7 +3,7 @@
 #include "dos/critical_error.h"
 #include "platform/platform.h"
 
-extern "C" [[noreturn]] void dos_entry() {
+extern "C" [[noreturn]] __attribute__((used)) void dos_entry() {
     dos::critical_error_install(platform::dos_version());
     program_start();
 }
