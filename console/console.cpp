@@ -44,11 +44,12 @@ bool is_text_mode(uint8_t mode) {
     return mode <= colour_text_80 || mode == mono_text_mode;
 }
 
-bool mode_supported(uint8_t mode, uint8_t columns, uint8_t rows, bool has_vga) {
-    if (!is_text_mode(mode) || (columns != 40 && columns != 80)) {
+// 40 or 80 columns at 25 rows anywhere, 43 rows on EGA and VGA, 50 on VGA.
+bool mode_supported(platform::VideoMode mode, uint8_t rows, bool has_ega, bool has_vga) {
+    if (!is_text_mode(mode.mode) || (mode.columns != 40 && mode.columns != 80)) {
         return false;
     }
-    return rows == standard_rows || (con.has_ega && rows == ega_rows) || (has_vga && rows == vga_rows);
+    return rows == standard_rows || (has_ega && rows == ega_rows) || (has_vga && rows == vga_rows);
 }
 
 uint8_t attribute() {
@@ -80,7 +81,7 @@ void end_line() {
 void settle_mode(platform::VideoMode mode, platform::CursorInfo cursor) {
     const bool has_vga = platform::video_has_vga();
     con.rows = con.has_ega ? static_cast<uint8_t>(platform::bda_byte(bda::screen_rows_less_1) + 1) : standard_rows;
-    if (mode_supported(mode.mode, mode.columns, con.rows, has_vga)) {
+    if (mode_supported(mode, con.rows, con.has_ega, has_vga)) {
         con.columns = mode.columns;
         con.row = static_cast<uint8_t>(cursor.row + 1);
         con.column = static_cast<uint8_t>(cursor.column + 1);
