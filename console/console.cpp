@@ -27,7 +27,8 @@ struct Console {
     bool started;
     bool to_screen;       // standard output is the console
     bool cursor_hidden;
-    bool has_ega;         // EGA or VGA: palette and row count
+    bool has_ega;         // EGA or VGA: row count
+    bool loads_palette;   // EGA or VGA in a colour mode
     uint8_t page;         // the page active at start, written on throughout
     uint16_t start_shape;
     uint8_t columns;
@@ -114,7 +115,9 @@ void start() {
         scroll_area();
         con.row = static_cast<uint8_t>(con.rows - 1);
     }
-    if (con.has_ega) {
+    // The colour palette would turn a monochrome mode's text black, so it goes only to colour modes.
+    con.loads_palette = con.has_ega && platform::bda_byte(bda::crtc_port) == bda::colour_crtc_port_low;
+    if (con.loads_palette) {
         platform::video_set_palette(standard_palette);
     }
 }
@@ -190,7 +193,7 @@ void console_hand_back() {
     if (!con.started) {
         return;
     }
-    if (con.has_ega) {
+    if (con.loads_palette) {
         platform::video_set_palette(standard_palette);
     }
     platform::video_select_page(con.page);

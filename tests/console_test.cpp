@@ -152,13 +152,16 @@ TEST_F(ConsoleTest, PrintsOnThePageActiveAtStartAndSelectsItAgainAtTheEnd) {
 
 struct PaletteCase {
     model::Adapter adapter;
+    uint8_t mode;
     int loads;
 };
 
 class ConsolePalette : public testing::TestWithParam<PaletteCase> {};
 
-TEST_P(ConsolePalette, LoadsTheStandardPaletteAtStartAndAtTheEndOnEgaAndVga) {
+// The colour palette would turn a monochrome mode's text black, so it is loaded only in colour modes.
+TEST_P(ConsolePalette, LoadsTheStandardPaletteAtStartAndAtTheEndInColourModesOfEgaAndVga) {
     model::Machine machine({.adapter = GetParam().adapter});
+    machine.set_mode(GetParam().mode);
     run_support::run_program(machine);
     EXPECT_EQ(machine.palette_loads(), GetParam().loads);
     if (GetParam().loads != 0) {
@@ -168,8 +171,9 @@ TEST_P(ConsolePalette, LoadsTheStandardPaletteAtStartAndAtTheEndOnEgaAndVga) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Adapters, ConsolePalette,
-                         testing::Values(PaletteCase{model::Adapter::vga, 2}, PaletteCase{model::Adapter::ega, 2},
-                                         PaletteCase{model::Adapter::cga, 0}, PaletteCase{model::Adapter::mda, 0}));
+                         testing::Values(PaletteCase{model::Adapter::vga, 3, 2}, PaletteCase{model::Adapter::vga, 1, 2},
+                                         PaletteCase{model::Adapter::ega, 3, 2}, PaletteCase{model::Adapter::vga, 7, 0},
+                                         PaletteCase{model::Adapter::cga, 3, 0}, PaletteCase{model::Adapter::mda, 7, 0}));
 
 TEST(ConsoleMoveCursor, OutsideTheScreenIsAnIllegalFunctionCall) {
     model::Machine machine({.stdout_stream = model::Stream::file});
