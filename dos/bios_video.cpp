@@ -30,8 +30,8 @@ dos::Registers call(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx =
 
 }  // namespace
 
-// EAX points at the registers. Some BIOSes lose BP in scrolls, and the compiled
-// code relies on EBX, ESI, EDI, EBP and ES, so all of them are kept.
+// AX to DX are the BIOS's own. Some BIOSes lose BP in scrolls, and the compiled
+// code relies on ESI, EDI, EBP and ES, so all of them are kept.
 asm(R"(
     .pushsection .text.dos_video_interrupt, "ax"
     .globl dos_video_interrupt
@@ -39,29 +39,15 @@ dos_video_interrupt:
     pushl   %ebp
     pushl   %esi
     pushl   %edi
-    pushl   %ebx
     pushw   %es
-    movw    %ax, %si
-    pushw   %si
-    movw    (%si), %ax
-    movw    2(%si), %bx
-    movw    4(%si), %cx
-    movw    6(%si), %dx
     int     $0x10
-    popw    %si
-    movw    %ax, (%si)
-    movw    %bx, 2(%si)
-    movw    %cx, 4(%si)
-    movw    %dx, 6(%si)
     popw    %es
-    popl    %ebx
     popl    %edi
     popl    %esi
     popl    %ebp
     retl
     .popsection
 )");
-
 namespace platform {
 
 VideoMode video_get_mode() {

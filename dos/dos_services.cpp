@@ -16,8 +16,8 @@ constexpr uint8_t terminate = 0x4C;
 
 }  // namespace
 
-// EAX points at the registers; AL answers the carry flag. The compiled code
-// relies on EBX, ESI, EDI and EBP, so they are kept across the call.
+// AX to DX are DOS's own; the carry flag comes back as DOS left it. The
+// compiled code relies on ESI, EDI and EBP, so they are kept across the call.
 asm(R"(
     .pushsection .text.dos_services_interrupt, "ax"
     .globl dos_services_interrupt
@@ -25,28 +25,13 @@ dos_services_interrupt:
     pushl   %ebp
     pushl   %esi
     pushl   %edi
-    pushl   %ebx
-    movw    %ax, %si
-    pushw   %si
-    movw    (%si), %ax
-    movw    2(%si), %bx
-    movw    4(%si), %cx
-    movw    6(%si), %dx
     int     $0x21
-    popw    %si
-    movw    %ax, (%si)
-    movw    %bx, 2(%si)
-    movw    %cx, 4(%si)
-    movw    %dx, 6(%si)
-    setc    %al
-    popl    %ebx
     popl    %edi
     popl    %esi
     popl    %ebp
     retl
     .popsection
 )");
-
 namespace platform {
 
 uint16_t dos_version() {

@@ -31,20 +31,27 @@ inline uint16_t offset_of(const void* pointer) {
 
 }  // namespace dos
 
-// INT 10h and INT 21h with AX to DX as given; the answers replace them. The DOS
-// call answers the carry flag, which DOS sets on failure. Both are assembly,
-// so their one argument is fixed in EAX whatever the compiler's defaults.
-extern "C" __attribute__((regparm(1))) void dos_video_interrupt(dos::Registers* r);
-extern "C" __attribute__((regparm(1))) bool dos_services_interrupt(dos::Registers* r);
-
+// INT 10h and INT 21h with AX to DX as given; the answers replace them. The
+// registers travel in the registers themselves: the assembly routines
+// (bios_video.cpp, dos_services.cpp) only keep what the compiled code relies on
+// around the software interrupt. The DOS call answers the carry flag, which DOS
+// sets on failure.
 namespace dos {
 
 inline void bios_video(Registers& r) {
-    dos_video_interrupt(&r);
+    asm volatile("calll dos_video_interrupt"
+                 : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx)
+                 :
+                 : "memory", "cc");
 }
 
 inline bool dos_call(Registers& r) {
-    return dos_services_interrupt(&r);
+    bool failed;
+    asm volatile("calll dos_services_interrupt"
+                 : "=@ccc"(failed), "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx)
+                 :
+                 : "memory");
+    return failed;
 }
 
 }  // namespace dos
