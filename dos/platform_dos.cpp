@@ -15,22 +15,34 @@ namespace {
 
 constexpr uint16_t psp_memory_top = 0x0002;  // PSP word: the first paragraph beyond our block
 constexpr uint16_t paragraph_bytes = 16;
-constexpr uint32_t segment_bytes = 0x10000;
+constexpr uint16_t segment_paragraphs = 0x1000;
 // Texts need a few hundred bytes at most; a bounded area keeps a starved run from
 // reaching for memory that is not there.
 constexpr uint16_t string_area_limit = 1024;
 
+// The place at offset in whatever segment an instruction's override names: a
+// constant offset becomes a plain 16-bit address in the instruction.
+template <typename T>
+const volatile T& at_offset(uint16_t offset) {
+    return *reinterpret_cast<const volatile T*>(uintptr_t{offset});
+}
+
 uint16_t psp_word(uint16_t offset) {
     uint16_t value;
-    asm volatile("movw (%k1), %0" : "=r"(value) : "r"(uint32_t{offset}) : "memory");
+    asm volatile("movw %1, %0" : "=r"(value) : "m"(at_offset<uint16_t>(offset)) : "memory");
     return value;
 }
 
-// Bytes of our segment that DOS gave the program, from offset 0 on.
-uint32_t memory_top() {
+// Bytes of our segment from offset base up to the end of the memory DOS gave
+// the program, at most limit.
+uint16_t room_above(uint16_t base, uint16_t limit) {
     const uint16_t paragraphs = static_cast<uint16_t>(psp_word(psp_memory_top) - platform::code_segment());
-    const uint32_t bytes = uint32_t{paragraphs} * paragraph_bytes;
-    return bytes < segment_bytes ? bytes : segment_bytes;
+    if (paragraphs >= segment_paragraphs) {
+        return limit;  // the whole segment is ours, and base + limit lies inside it
+    }
+    const uint16_t top = static_cast<uint16_t>(paragraphs * paragraph_bytes);
+    const uint16_t room = top > base ? static_cast<uint16_t>(top - base) : uint16_t{0};
+    return room < limit ? room : limit;
 }
 
 }  // namespace
@@ -39,17 +51,17 @@ namespace platform {
 
 uint8_t bda_byte(uint16_t offset) {
     uint8_t value;
-    asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%k2), %0"
+    asm volatile("pushw %1\n\tpopw %%fs\n\tmovb %%fs:%2, %0"
                  : "=q"(value)
-                 : "r"(bda::segment), "r"(uint32_t{offset}));
+                 : "i"(bda::segment), "m"(at_offset<uint8_t>(offset)));
     return value;
 }
 
 uint16_t bda_word(uint16_t offset) {
     uint16_t value;
-    asm volatile("movw %w1, %%fs\n\tmovw %%fs:(%k2), %0"
+    asm volatile("pushw %1\n\tpopw %%fs\n\tmovw %%fs:%2, %0"
                  : "=r"(value)
-                 : "r"(bda::segment), "r"(uint32_t{offset}));
+                 : "i"(bda::segment), "m"(at_offset<uint16_t>(offset)));
     return value;
 }
 
@@ -81,10 +93,7 @@ uint16_t code_segment() {
 }
 
 Area string_area() {
-    const uint32_t base = dos::offset_of(__string_area);
-    const uint32_t top = memory_top();
-    const uint32_t room = top > base ? top - base : 0;
-    return Area{__string_area, static_cast<uint16_t>(room < string_area_limit ? room : string_area_limit)};
+    return Area{__string_area, room_above(dos::offset_of(__string_area), string_area_limit)};
 }
 
 }  // namespace platform
