@@ -9,8 +9,11 @@
 
 namespace {
 
-constexpr uint8_t default_foreground = 7;
-constexpr uint8_t colour_number_mask = 0x1F;  // 16 to 31 are the blinking forms of 0 to 15
+constexpr uint8_t default_attribute = 0x07;  // foreground 7 on background 0
+constexpr uint8_t foreground_bits = 0x0F;
+constexpr uint8_t background_bits = 0x70;
+constexpr uint8_t blink_colours = 0x10;      // colours 16 to 31 are the blinking forms of 0 to 15
+constexpr uint8_t blink_shift = 3;           // colour bit 4 becomes attribute bit 7
 constexpr uint16_t cursor_hidden_shape = 0x2000;  // bit 5 of the start line switches the cursor off
 constexpr uint8_t mono_text_mode = 7;
 constexpr uint8_t colour_text_40 = 1;
@@ -35,8 +38,7 @@ struct Console {
     uint8_t rows;
     uint8_t row;          // counted from 1
     uint8_t column;       // counted from 1; columns + 1 after a text filled its row
-    uint8_t foreground;
-    uint8_t background;
+    uint8_t attribute;    // of all later output: the current foreground and background colours
 };
 
 Console con;
@@ -53,18 +55,13 @@ bool mode_supported(platform::VideoMode mode, uint8_t rows, bool has_ega, bool h
     return rows == standard_rows || (has_ega && rows == ega_rows) || (has_vga && rows == vga_rows);
 }
 
-uint8_t attribute() {
-    return static_cast<uint8_t>((con.foreground & 0x0F) | ((con.background & 0x07) << 4) |
-                                ((con.foreground & 0x10) << 3));
-}
-
 void place_bios_cursor() {
     platform::video_set_cursor(con.page, static_cast<uint8_t>(con.row - 1), static_cast<uint8_t>(con.column - 1));
 }
 
 // Moves every row but the last up by one, blanking the row above the last.
 void scroll_area() {
-    platform::video_scroll_up(attribute(), 0, 0, static_cast<uint8_t>(con.rows - 2),
+    platform::video_scroll_up(con.attribute, 0, 0, static_cast<uint8_t>(con.rows - 2),
                               static_cast<uint8_t>(con.columns - 1));
 }
 
@@ -129,7 +126,7 @@ void hide_cursor() {
     }
 }
 
-__attribute__((noinline)) void print_redirected(Text text, const void* caller) {
+__attribute__((noinline)) void print_redirected(const Text& text, const void* caller) {
     RunError failure;
     if (!handle_write(standard_output, text.chars, text.length, failure) ||
         !handle_write(standard_output, "\r\n", 2, failure)) {
@@ -137,7 +134,7 @@ __attribute__((noinline)) void print_redirected(Text text, const void* caller) {
     }
 }
 
-void print_on_screen(Text text) {
+void print_on_screen(const Text& text) {
     if (text.length > con.columns - con.column + 1 && con.column != 1) {
         end_line();
     }
@@ -146,7 +143,7 @@ void print_on_screen(Text text) {
             end_line();
         }
         place_bios_cursor();
-        platform::video_write_cell(con.page, static_cast<uint8_t>(text.chars[i]), attribute());
+        platform::video_write_cell(con.page, static_cast<uint8_t>(text.chars[i]), con.attribute);
         ++con.column;
     }
     end_line();
@@ -157,10 +154,10 @@ void print_on_screen(Text text) {
 
 void console_reset() {
     con = Console{};
-    con.foreground = default_foreground;
+    con.attribute = default_attribute;
 }
 
-__attribute__((noinline)) void console_print_line(Text text) {
+__attribute__((noinline)) void console_print_line(const Text& text) {
     start();
     hide_cursor();
     if (con.to_screen) {
@@ -172,7 +169,8 @@ __attribute__((noinline)) void console_print_line(Text text) {
 
 void console_set_foreground(uint16_t colour) {
     start();
-    con.foreground = static_cast<uint8_t>(colour & colour_number_mask);
+    con.attribute = static_cast<uint8_t>((con.attribute & background_bits) | (colour & foreground_bits) |
+                                         ((colour & blink_colours) << blink_shift));
 }
 
 __attribute__((noinline)) void console_move_cursor(uint16_t row, uint16_t column) {

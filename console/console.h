@@ -8,7 +8,7 @@
 // Forgets everything about the screen; the next operation starts the console afresh.
 void console_reset();
 
-void console_print_line(Text text);
+void console_print_line(const Text& text);
 void console_set_foreground(uint16_t colour);
 // Row and column counted from 1.
 void console_move_cursor(uint16_t row, uint16_t column);

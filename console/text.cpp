@@ -17,13 +17,15 @@ constexpr char space = ' ';
 char* space_base;
 uint16_t space_size;
 
+// Headers lie at any byte offset; a byte copy reads and writes them whole.
 uint16_t header_at(const char* block) {
-    return static_cast<uint16_t>(static_cast<uint8_t>(block[0]) | (static_cast<uint8_t>(block[1]) << 8));
+    uint16_t header;
+    __builtin_memcpy(&header, block, header_bytes);
+    return header;
 }
 
 void set_header(char* block, uint16_t header) {
-    block[0] = static_cast<char>(header & 0xFF);
-    block[1] = static_cast<char>(header >> 8);
+    __builtin_memcpy(block, &header, header_bytes);
 }
 
 char* block_after(char* block) {
@@ -112,7 +114,7 @@ __attribute__((noinline)) Text text_copy(const char* chars, uint16_t length) {
     return copy;
 }
 
-__attribute__((noinline)) Text text_join(Text left, Text right) {
+__attribute__((noinline)) Text text_join(const Text& left, const Text& right) {
     const uint32_t length = static_cast<uint32_t>(left.length) + right.length;
     Text joined = allocate(length > size_mask ? 0xFFFF : static_cast<uint16_t>(length),
                            __builtin_return_address(0));
@@ -132,7 +134,7 @@ __attribute__((noinline)) Text text_spaces(int16_t count) {
     return spaces;
 }
 
-__attribute__((noinline)) Text text_left(Text text, int16_t count) {
+__attribute__((noinline)) Text text_left(const Text& text, int16_t count) {
     if (count < 0) {
         run_error(RunError::illegal_function_call, __builtin_return_address(0));
     }
@@ -142,7 +144,7 @@ __attribute__((noinline)) Text text_left(Text text, int16_t count) {
     return left;
 }
 
-__attribute__((noinline)) void text_overwrite(Text target, int16_t start, Text source) {
+__attribute__((noinline)) void text_overwrite(const Text& target, int16_t start, const Text& source) {
     if (start < 1 || start > target.length) {
         run_error(RunError::illegal_function_call, __builtin_return_address(0));
     }

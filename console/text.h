@@ -16,13 +16,13 @@ uint16_t text_space_used();
 // Each of these returns a new text and fails with "Out of string space" when
 // the space cannot hold it; none changes its arguments.
 Text text_copy(const char* chars, uint16_t length);
-Text text_join(Text left, Text right);
+Text text_join(const Text& left, const Text& right);
 Text text_spaces(int16_t count);
 // The first count characters; a negative count is an "Illegal function call".
-Text text_left(Text text, int16_t count);
+Text text_left(const Text& text, int16_t count);
 
 // Overwrites target from position start (counted from 1) with as much of source as fits.
-void text_overwrite(Text target, int16_t start, Text source);
+void text_overwrite(const Text& target, int16_t start, const Text& source);
 
 // Gives a text's memory back to the string space.
 void text_release(Text& text);

@@ -7,7 +7,7 @@ namespace {
 const char module_name[] = "CENTERST";
 }
 
-Text CENTERST(Text text, int16_t width) {
+Text CENTERST(const Text& text, int16_t width) {
     const char* caller = enter_module(module_name);
     const int16_t length = static_cast<int16_t>(text.length);
     Text result;

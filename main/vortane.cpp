@@ -20,7 +20,7 @@ Text piece(const char* chars, uint16_t length) {
 }
 
 // A new text: left, one space, right.
-Text spaced(Text left, Text right) {
+Text spaced(const Text& left, const Text& right) {
     Text space = piece(" ", 1);
     Text head = text_join(left, space);
     Text whole = text_join(head, right);
