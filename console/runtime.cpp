@@ -54,10 +54,12 @@ char* put(char* at, const char* text) {
     return at;
 }
 
+// Four upper-case hexadecimal digits, the highest first.
 char* put_hex(char* at, uint16_t value) {
-    const char digits[] = "0123456789ABCDEF";
-    for (int shift = 12; shift >= 0; shift -= 4) {
-        *at++ = digits[(value >> shift) & 0xF];
+    for (uint8_t digit = 0; digit != 4; ++digit) {
+        const uint8_t nibble = static_cast<uint8_t>(value >> 12);
+        *at++ = static_cast<char>(nibble < 10 ? '0' + nibble : 'A' - 10 + nibble);
+        value = static_cast<uint16_t>(value << 4);
     }
     return at;
 }
