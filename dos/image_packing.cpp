@@ -1,4 +1,4 @@
-// The image packing: a cheap LZ77 parse, its bit stream, and the decoder the stub mirrors.
+// The image packing: the call filter, a cheap LZ77 parse, its bit stream, and the decoder the stub mirrors.
 #include "dos/image_packing.h"
 
 namespace image_packing {
@@ -27,6 +27,38 @@ struct Step {
     std::size_t offset;
     bool repeat;         // the last match's offset again
 };
+
+constexpr uint8_t operand_size_prefix = 0x66;
+constexpr uint8_t near_call = 0xE8;
+constexpr std::size_t call_bytes = 6;  // 66h E8h and a 32-bit displacement
+
+// Walks the calls as the stub does and changes each displacement by
+// change(displacement, address of the next instruction).
+template <typename Change>
+void for_each_call(uint8_t* image, std::size_t length, Change change) {
+    for (std::size_t at = 0; at + call_bytes <= length;) {
+        if (image[at] != operand_size_prefix || image[at + 1] != near_call) {
+            ++at;
+            continue;
+        }
+        uint8_t* field = image + at + 2;
+        const uint32_t value = static_cast<uint32_t>(field[0] | field[1] << 8 | field[2] << 16) |
+                               static_cast<uint32_t>(field[3]) << 24;
+        const uint32_t changed = change(value, static_cast<uint32_t>(load_address + at + call_bytes));
+        for (int b = 0; b != 4; ++b) {
+            field[b] = static_cast<uint8_t>(changed >> (8 * b));
+        }
+        at += call_bytes;
+    }
+}
+
+void calls_to_targets(std::vector<uint8_t>& image) {
+    for_each_call(image.data(), image.size(), [](uint32_t displacement, uint32_t next) { return displacement + next; });
+}
+
+void targets_to_calls(uint8_t* image, std::size_t length) {
+    for_each_call(image, length, [](uint32_t target, uint32_t next) { return target - next; });
+}
 
 std::size_t match_length(const std::vector<uint8_t>& data, std::size_t at, std::size_t offset) {
     std::size_t length = 0;
@@ -142,7 +174,9 @@ private:
 
 }  // namespace
 
-Packed pack(const std::vector<uint8_t>& data) {
+Packed pack(const std::vector<uint8_t>& image) {
+    std::vector<uint8_t> data = image;
+    calls_to_targets(data);
     Stream s;
     long lead = 0;  // the most that the decoder's output ever runs ahead of its input
     std::size_t out = 0;
@@ -206,6 +240,7 @@ std::size_t unpack_in_place(std::vector<uint8_t>& memory, uint32_t stream_end, s
             const uint32_t high = gamma() - 1;
             offset = ((high << 8) | memory.at(in++)) + 1;
             if (offset == end_offset) {
+                targets_to_calls(&memory.at(load_address), out - load_address);
                 return out - load_address;
             }
             length = gamma() + 1;

@@ -5,7 +5,8 @@
 ; the message and exit status 1 before any 386 instruction is met. The stream
 ; and the decoder are moved up, last byte first, so that the stream ends at
 ; STREAM_END, just past where the unpacked image will end; the decoder then
-; writes the image from 100h on and jumps to its start.
+; writes the image from 100h on, gives its calls back their displacements and
+; jumps to its start.
 
         cpu     8086
         org     100h
@@ -18,6 +19,8 @@ LOAD_ADDRESS    equ 100h
 FLAGS_HIGH      equ 0F000h
 FLAGS_IOPL_NT   equ 7000h
 EMPTY_BITS      equ 80h         ; no control bits left: only the marker bit
+NEAR_CALL_32    equ 0E866h      ; bytes 66h E8h: a near call with a 32-bit displacement
+CALL_BYTES      equ 6
 
 start:
         cld
@@ -117,6 +120,23 @@ decoder:
         jnc     .literal
         jmp     .new_offset
 .done:
+        ; DI is the image's end. Each call's target address goes back to a
+        ; displacement from the next instruction, SI scanning as the packer did.
+        mov     si, LOAD_ADDRESS
+.scan:
+        lea     ax, [si + CALL_BYTES]   ; the next instruction, were a call here
+        cmp     ax, di
+        ja      .run
+        cmp     word [si], NEAR_CALL_32
+        je      .call
+        inc     si
+        jmp     .scan
+.call:
+        sub     [si + 2], ax            ; the 32-bit target less the next address
+        sbb     word [si + 4], 0
+        mov     si, ax
+        jmp     .scan
+.run:
         mov     ax, LOAD_ADDRESS
         jmp     ax
 
