@@ -24,28 +24,26 @@ bool covers_tick_count(uint16_t offset, uint16_t width) {
 
 // --- BIOS data area: a repeated read of the tick count waits for the next tick.
 
-uint8_t Machine::bda_byte(uint16_t offset) {
-    State& s = *s_;
+// Reads a byte or a word of the BIOS data area; the same value read again from
+// the tick count is a poll, so the clock moves on to the next tick.
+template <typename MachineState, typename Value>
+Value read_bda(MachineState& s, LastRead::Place place, uint16_t offset, Value (Memory::*read)(uint16_t) const) {
     s.spend(cost::bda_read_ns);
-    uint8_t value = s.memory.bda_byte(offset);
-    if (covers_tick_count(offset, 1) && s.interrupts_enabled && s.polling(LastRead::Place::bda_byte, offset, value)) {
+    Value value = (s.memory.*read)(offset);
+    if (covers_tick_count(offset, sizeof(Value)) && s.interrupts_enabled && s.polling(place, offset, value)) {
         s.advance_to(s.timer.next_due_ns());
-        value = s.memory.bda_byte(offset);
+        value = (s.memory.*read)(offset);
     }
-    s.remember_read(LastRead::Place::bda_byte, offset, value);
+    s.remember_read(place, offset, value);
     return value;
 }
 
+uint8_t Machine::bda_byte(uint16_t offset) {
+    return read_bda(*s_, LastRead::Place::bda_byte, offset, &Memory::bda_byte);
+}
+
 uint16_t Machine::bda_word(uint16_t offset) {
-    State& s = *s_;
-    s.spend(cost::bda_read_ns);
-    uint16_t value = s.memory.bda_word(offset);
-    if (covers_tick_count(offset, 2) && s.interrupts_enabled && s.polling(LastRead::Place::bda_word, offset, value)) {
-        s.advance_to(s.timer.next_due_ns());
-        value = s.memory.bda_word(offset);
-    }
-    s.remember_read(LastRead::Place::bda_word, offset, value);
-    return value;
+    return read_bda(*s_, LastRead::Place::bda_word, offset, &Memory::bda_word);
 }
 
 // --- Ports: only the CRT status register of the current mode answers.
