@@ -16,7 +16,6 @@
 PSP_MEMORY_TOP  equ 2           ; PSP word: the first paragraph beyond our memory block
 STUB_STACK      equ 64          ; bytes of DOS's stack that the decoder uses, with room to spare
 LOAD_ADDRESS    equ 100h
-FLAGS_HIGH      equ 0F000h
 FLAGS_IOPL_NT   equ 7000h
 EMPTY_BITS      equ 80h         ; no control bits left: only the marker bit
 NEAR_CALL_32    equ 0E866h      ; bytes 66h E8h: a near call with a 32-bit displacement
@@ -24,28 +23,18 @@ CALL_BYTES      equ 6
 
 start:
         cld
-        ; The 8086 and 80186 hold FLAGS bits 12-15 at 1.
+        ; Try to set FLAGS bits 12-14 (IOPL and NT) and clear bit 15, then read
+        ; them back: the 8086 and 80186 hold bits 12-15 at 1, the 80286 in real
+        ; mode holds them at 0; only a 386 or later keeps what was written.
         pushf
-        pop     ax
-        mov     cx, ax
-        and     ax, 0FFFh
+        mov     ax, FLAGS_IOPL_NT
         push    ax
         popf
         pushf
         pop     ax
-        and     ax, FLAGS_HIGH
-        cmp     ax, FLAGS_HIGH
-        je      old_processor
-        ; The 80286 in real mode holds bits 12-14 (IOPL and NT) at 0.
-        mov     ax, cx
-        or      ax, FLAGS_IOPL_NT
-        push    ax
-        popf
-        pushf
-        pop     ax
-        push    cx
-        popf
-        test    ax, FLAGS_IOPL_NT
+        popf                            ; the flags as they were
+        shl     ah, 1                   ; CF: bit 15; ZF: bits 12-14 all clear
+        jc      old_processor
         jz      old_processor
 
         ; The moved stream and decoder, and DOS's stack above them, must fit in our block.
