@@ -1,7 +1,8 @@
-; The start of VORTANE.COM: refuses processors older than the 386, then unpacks the program in place and runs it.
+; The start of VORTANE.COM: refuses processors older than the 386 and too small a memory block, then unpacks
+; the program in place and runs it.
 ;
-; Assembled with the packed stream (image_packer) and its figures (the include
-; file). Every instruction here is 8086 code, so an 8086, 80186 or 80286 gets
+; Assembled with the packed stream (image_packer), its figures and the
+; program's stack top (the include files). Every instruction here is 8086 code, so an 8086, 80186 or 80286 gets
 ; the message and exit status 1 before any 386 instruction is met. The stream
 ; and the decoder are moved up, last byte first, so that the stream ends at
 ; STREAM_END, just past where the unpacked image will end; the decoder then
@@ -12,6 +13,7 @@
         org     100h
 
 %include "packed.inc"
+%include "program.inc"
 
 PSP_MEMORY_TOP  equ 2           ; PSP word: the first paragraph beyond our memory block
 STUB_STACK      equ 64          ; bytes of DOS's stack that the decoder uses, with room to spare
@@ -20,6 +22,12 @@ FLAGS_IOPL_NT   equ 7000h
 EMPTY_BITS      equ 80h         ; no control bits left: only the marker bit
 NEAR_CALL_32    equ 0E866h      ; bytes 66h E8h: a near call with a 32-bit displacement
 CALL_BYTES      equ 6
+
+; The memory block must hold the moved stream and decoder with DOS's stack above
+; them while unpacking, and the program's fixed stack afterwards (its texts get
+; what is left).
+STUB_TOP        equ STREAM_END + (file_end - decoder) + STUB_STACK
+MEMORY_NEEDED   equ (STUB_TOP > PROGRAM_TOP) * STUB_TOP + (STUB_TOP <= PROGRAM_TOP) * PROGRAM_TOP
 
 start:
         cld
@@ -37,7 +45,7 @@ start:
         jc      old_processor
         jz      old_processor
 
-        ; The moved stream and decoder, and DOS's stack above them, must fit in our block.
+        ; Our block reaches from CS up to the PSP's memory top; 64 KiB or more is the whole segment.
         mov     ax, [PSP_MEMORY_TOP]
         mov     dx, cs
         sub     ax, dx
@@ -45,7 +53,7 @@ start:
         jae     .memory_ok
         mov     cl, 4
         shl     ax, cl
-        cmp     ax, STREAM_END + (file_end - decoder) + STUB_STACK
+        cmp     ax, MEMORY_NEEDED
         jb      no_memory
 .memory_ok:
         std
