@@ -23,10 +23,11 @@ const char* running_module = main_module;
 bool saved_break_checking;
 bool break_checking_saved;
 
+// The version word holds the major number in its low byte; with the bytes swapped
+// the versions compare as plain numbers.
 bool dos_new_enough(uint16_t version) {
-    const uint8_t major = static_cast<uint8_t>(version & 0xFF);
-    const uint8_t minor = static_cast<uint8_t>(version >> 8);
-    return major > oldest_major || (major == oldest_major && minor >= oldest_minor);
+    const uint16_t major_first = static_cast<uint16_t>(version << 8 | version >> 8);
+    return major_first >= (oldest_major << 8 | oldest_minor);
 }
 
 uint16_t length_of(const char* text) {

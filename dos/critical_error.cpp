@@ -50,10 +50,10 @@ uint16_t saved_segment;
 uint16_t saved_offset;
 bool installed;
 
+// With the bytes of the version word swapped, the major number first, versions compare as plain numbers.
 bool knows_fail(uint16_t dos_version) {
-    const uint8_t major = dos::low_of(dos_version);
-    const uint8_t minor = dos::high_of(dos_version);
-    return major > fail_major || (major == fail_major && minor >= fail_minor);
+    const uint16_t major_first = static_cast<uint16_t>(dos_version << 8 | dos_version >> 8);
+    return major_first >= (fail_major << 8 | fail_minor);
 }
 
 }  // namespace

@@ -87,7 +87,8 @@ stream:
 decoder:
         mov     si, STREAM_END - (decoder - stream)
         mov     di, LOAD_ADDRESS
-        mov     bl, EMPTY_BITS
+        push    di                      ; where the last RET goes: the image's start
+        mov     al, EMPTY_BITS
 .literal:
         movsb
         call    next_bit                ; after a literal: 0 literal, 10 new offset, 11 the last offset
@@ -108,11 +109,11 @@ decoder:
         call    gamma                   ; the length - 1
         inc     cx
 .copy:
-        mov     ax, si
+        push    si
         mov     si, di
         sub     si, bp
         rep     movsb
-        mov     si, ax
+        pop     si
         call    next_bit                ; after a match: 0 literal, 1 new offset
         jnc     .literal
         jmp     .new_offset
@@ -125,25 +126,22 @@ decoder:
         cmp     ax, di
         ja      .run
         cmp     word [si], NEAR_CALL_32
-        je      .call
-        inc     si
-        jmp     .scan
-.call:
+        jne     .next
         sub     [si + 2], ax            ; the 32-bit target less the next address
         sbb     word [si + 4], 0
-        mov     si, ax
+        lea     si, [si + CALL_BYTES - 1]
+.next:
+        inc     si
         jmp     .scan
 .run:
-        mov     ax, LOAD_ADDRESS
-        jmp     ax
+        ret
 
-; CF = the next control bit; BL holds the bits left, then a marker bit.
+; CF = the next control bit; AL holds the bits left, then a marker bit.
 next_bit:
-        add     bl, bl
+        add     al, al
         jnz     .have
-        mov     bl, [si]
-        inc     si
-        adc     bl, bl
+        lodsb
+        adc     al, al
 .have:
         ret
 
