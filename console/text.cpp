@@ -115,9 +115,9 @@ __attribute__((noinline)) Text text_copy(const char* chars, uint16_t length) {
 }
 
 __attribute__((noinline)) Text text_join(const Text& left, const Text& right) {
-    const uint32_t length = static_cast<uint32_t>(left.length) + right.length;
-    Text joined = allocate(length > size_mask ? 0xFFFF : static_cast<uint16_t>(length),
-                           __builtin_return_address(0));
+    // Each text fits a block of at most size_mask bytes, so the sum cannot wrap;
+    // one beyond size_mask is refused.
+    Text joined = allocate(static_cast<uint16_t>(left.length + right.length), __builtin_return_address(0));
     copy_chars(joined.chars, left.chars, left.length);
     copy_chars(joined.chars + left.length, right.chars, right.length);
     return joined;
