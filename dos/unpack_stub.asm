@@ -16,6 +16,7 @@
 %include "program.inc"
 
 PSP_MEMORY_TOP  equ 2           ; PSP word: the first paragraph beyond our memory block
+PARAGRAPH_BYTES equ 16
 STUB_STACK      equ 64          ; bytes of DOS's stack that the decoder uses, with room to spare
 LOAD_ADDRESS    equ 100h
 FLAGS_IOPL_NT   equ 7000h
@@ -45,17 +46,12 @@ start:
         jc      old_processor
         jz      old_processor
 
-        ; Our block reaches from CS up to the PSP's memory top; 64 KiB or more is the whole segment.
+        ; Our block reaches from CS up to the PSP's memory top, counted in paragraphs.
         mov     ax, [PSP_MEMORY_TOP]
         mov     dx, cs
         sub     ax, dx
-        cmp     ax, 1000h
-        jae     .memory_ok
-        mov     cl, 4
-        shl     ax, cl
-        cmp     ax, MEMORY_NEEDED
+        cmp     ax, (MEMORY_NEEDED + PARAGRAPH_BYTES - 1) / PARAGRAPH_BYTES
         jb      no_memory
-.memory_ok:
         std
         mov     si, file_end - 1
         mov     di, STREAM_END + (file_end - decoder) - 1
