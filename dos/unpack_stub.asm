@@ -35,6 +35,7 @@ start:
         ; Try to set FLAGS bits 12-14 (IOPL and NT) and clear bit 15, then read
         ; them back: the 8086 and 80186 hold bits 12-15 at 1, the 80286 in real
         ; mode holds them at 0; only a 386 or later keeps what was written.
+        mov     dx, old_processor_message
         pushf
         mov     ax, FLAGS_IOPL_NT
         push    ax
@@ -43,29 +44,25 @@ start:
         pop     ax
         popf                            ; the flags as they were
         shl     ah, 1                   ; CF: bit 15; ZF: bits 12-14 all clear
-        jc      old_processor
-        jz      old_processor
+        jc      refuse
+        jz      refuse
 
         ; Our block reaches from CS up to the PSP's memory top, counted in paragraphs.
+        mov     dx, no_memory_message
         mov     ax, [PSP_MEMORY_TOP]
-        mov     dx, cs
-        sub     ax, dx
+        mov     bx, cs
+        sub     ax, bx
         cmp     ax, (MEMORY_NEEDED + PARAGRAPH_BYTES - 1) / PARAGRAPH_BYTES
-        jb      no_memory
+        jb      refuse
         std
         mov     si, file_end - 1
         mov     di, STREAM_END + (file_end - decoder) - 1
         mov     cx, file_end - stream
         rep     movsb
         cld
-        mov     ax, STREAM_END
-        jmp     ax
+        jmp     STREAM_END              ; this jump runs where it was assembled, so it may be relative
 
-old_processor:
-        mov     dx, old_processor_message
-        jmp     refuse
-no_memory:
-        mov     dx, no_memory_message
+; DX holds the message.
 refuse:
         mov     ah, 09h                 ; DOS: write a $-terminated text
         int     21h
