@@ -184,7 +184,7 @@ __attribute__((noinline)) void console_move_cursor(uint16_t row, uint16_t column
 }
 
 void console_end_program() {
-    program_end(0);
+    program_end(exit_success);
 }
 
 void console_hand_back() {

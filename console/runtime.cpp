@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr uint8_t exit_success = 0;
-constexpr uint8_t exit_failure = 1;
 constexpr uint8_t oldest_major = 2;
 constexpr uint8_t oldest_minor = 10;
 constexpr uint8_t ticks_before_key = 9;  // about half a second, so a key already typed is not taken

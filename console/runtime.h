@@ -23,6 +23,10 @@ enum class RunError : uint8_t {
 // Forgets all the program's state: texts, console, running module, saved break setting.
 void runtime_reset();
 
+// The exit statuses: a normal run, and a run-time error or a refusal to run.
+constexpr uint8_t exit_success = 0;
+constexpr uint8_t exit_failure = 1;
+
 // Gives the screen and the break setting back and ends with status.
 [[noreturn]] void program_end(uint8_t status);
 
