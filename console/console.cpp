@@ -15,9 +15,6 @@ constexpr uint8_t background_bits = 0x70;
 constexpr uint8_t blink_colours = 0x10;      // colours 16 to 31 are the blinking forms of 0 to 15
 constexpr uint8_t blink_shift = 3;           // colour bit 4 becomes attribute bit 7
 constexpr uint16_t cursor_hidden_shape = 0x2000;  // bit 5 of the start line switches the cursor off
-constexpr uint8_t mono_text_mode = 7;
-constexpr uint8_t colour_text_40 = 1;
-constexpr uint8_t colour_text_80 = 3;
 constexpr uint8_t standard_rows = 25;
 constexpr uint8_t ega_rows = 43;
 constexpr uint8_t vga_rows = 50;
@@ -44,7 +41,7 @@ struct Console {
 Console con;
 
 bool is_text_mode(uint8_t mode) {
-    return mode <= colour_text_80 || mode == mono_text_mode;
+    return mode <= bda::colour_text_80_mode || mode == bda::mono_text_mode;
 }
 
 // 40 or 80 columns at 25 rows anywhere, 43 rows on EGA and VGA, 50 on VGA.
@@ -86,7 +83,10 @@ void settle_mode(platform::VideoMode mode, platform::CursorInfo cursor) {
         return;
     }
     const bool colour = platform::bda_byte(bda::crtc_port) == bda::colour_crtc_port_low;
-    platform::video_set_mode(!colour ? mono_text_mode : mode.columns == 40 ? colour_text_40 : colour_text_80);
+    const uint8_t text_mode = !colour              ? bda::mono_text_mode
+                              : mode.columns == 40 ? bda::colour_text_40_mode
+                                                   : bda::colour_text_80_mode;
+    platform::video_set_mode(text_mode);
     const platform::VideoMode now = platform::video_get_mode();
     con.columns = now.columns;
     con.page = now.page;  // the mode set replaced whatever page was shown

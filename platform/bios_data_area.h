@@ -20,6 +20,11 @@ constexpr uint16_t midnight_flag = 0x70;    // byte: set when the count passes m
 constexpr uint16_t screen_rows_less_1 = 0x84;  // byte (EGA and VGA): rows on screen minus 1
 constexpr uint16_t char_height = 0x85;      // word (EGA and VGA): scan lines per character
 
+// Video mode numbers, as kept at video_mode.
+constexpr uint8_t colour_text_40_mode = 0x01;
+constexpr uint8_t colour_text_80_mode = 0x03;
+constexpr uint8_t mono_text_mode = 0x07;
+
 constexpr uint8_t colour_crtc_port_low = 0xD4;  // low byte of port 3D4h
 constexpr uint16_t colour_video_segment = 0xB800;
 constexpr uint16_t mono_video_segment = 0xB000;

@@ -3,13 +3,12 @@
 
 #include <cstddef>
 
+#include "platform/bios_data_area.h"
+
 namespace term {
 
 namespace {
 
-constexpr uint8_t colour_text_40 = 0x01;
-constexpr uint8_t colour_text_80 = 0x03;
-constexpr uint8_t mono_text = 0x07;
 constexpr uint8_t hercules_graphics = 0x08;
 constexpr uint8_t graphics_40 = 0x0D;   // 320x200 in 16 colours, 40 columns of text
 constexpr uint8_t graphics_80 = 0x12;   // 640x480 in 16 colours, 80 columns of text
@@ -23,8 +22,11 @@ struct TextSize {
 
 // The text modes the console prints on, on each display.
 constexpr TextSize colour_sizes[] = {
-    {25, 80, colour_text_80}, {43, 80, colour_text_80}, {50, 80, colour_text_80}, {25, 40, colour_text_40}};
-constexpr TextSize mono_sizes[] = {{25, 80, mono_text}};
+    {25, 80, bda::colour_text_80_mode},
+    {43, 80, bda::colour_text_80_mode},
+    {50, 80, bda::colour_text_80_mode},
+    {25, 40, bda::colour_text_40_mode}};
+constexpr TextSize mono_sizes[] = {{25, 80, bda::mono_text_mode}};
 
 template <std::size_t N>
 const TextSize* find(const TextSize (&sizes)[N], int rows, int columns) {
