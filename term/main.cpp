@@ -12,6 +12,7 @@
 #include "model/machine.h"
 #include "term/emergency_restore.h"
 #include "term/model_page.h"
+#include "term/options.h"
 #include "term/pacer.h"
 #include "term/reply_parser.h"
 #include "term/start_mode.h"
@@ -130,7 +131,11 @@ std::unique_ptr<term::TerminalScreen> open_screen(Terminal& terminal, const mode
 
 }  // namespace
 
-int main() {
+int main(int argc, char* argv[]) {
+    const term::CommandLine command = term::read_command_line(argc, argv);
+    if (command.action != term::Action::run) {
+        return term::answer(command);  // before the terminal is touched at all
+    }
     signal(SIGPIPE, SIG_IGN);  // a closed pipe is a failed write, reported like any other
 
     Terminal terminal;
