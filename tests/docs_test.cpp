@@ -1,0 +1,63 @@
+// The documents that ship: the manual page renders cleanly and says what a user looks for.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path source_dir = VORTANE_SOURCE_DIR;
+
+struct Result {
+    int status;
+    std::string output;  // standard output and error together
+};
+
+Result shell(const std::string& command) {
+    Result result{-1, ""};
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) {
+        return result;
+    }
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+        result.output.append(buffer, n);
+    }
+    const int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+std::string contents(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+TEST(ManualPage, RendersWithoutAnyGroffWarning) {
+    const Result rendered = shell("groff -man -ww -z '" + (source_dir / "vortane.1").string() + "'");
+    EXPECT_EQ(rendered.status, 0);
+    EXPECT_EQ(rendered.output, "") << "every warning counts";
+}
+
+TEST(ManualPage, HasEverySectionAndEveryOptionOfTheHelp) {
+    const std::string page = contents(source_dir / "vortane.1");
+    for (const char* needed :
+         {".TH VORTANE 1 ", ".SH NAME\nvortane \\- ", ".SH SYNOPSIS\n", ".SH DESCRIPTION\n", ".SH OPTIONS\n",
+          ".SH \"EXIT STATUS\"\n", ".SH ENVIRONMENT\n", ".SH FILES\n", ".SH NOTES\n", ".SH \"SEE ALSO\"\n",
+          // What those sections must name.
+          "\\-\\-help", "\\-h", "\\-\\-version", "\\-V", ".B TERM\n", ".B NO_COLOR\n", ".I /dev/tty\n", "VORTANE.COM",
+          "DOS 2.10", ".BR clear (1)", ".BR tput (1)", ".BR dosbox (1)", "7136", "8000", "4096"}) {
+        EXPECT_NE(page.find(needed), std::string::npos) << needed;
+    }
+}
+
+}  // namespace

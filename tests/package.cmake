@@ -1,0 +1,15 @@
+# What ships: the install tree and the Debian package (label package), the manual page and the picture (label docs).
+set(shipping_definitions
+  VORTANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VORTANE_BUILD_DIR="${CMAKE_BINARY_DIR}"
+  CMAKE_COMMAND="${CMAKE_COMMAND}" CPACK_COMMAND="${CMAKE_CPACK_COMMAND}")
+
+add_executable(package_test ${CMAKE_CURRENT_SOURCE_DIR}/package_test.cpp)
+target_link_libraries(package_test PRIVATE GTest::gtest_main)
+target_compile_definitions(package_test PRIVATE ${shipping_definitions})
+add_dependencies(package_test vortane vortane_com)
+gtest_discover_tests(package_test DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS package)
+
+add_executable(docs_test ${CMAKE_CURRENT_SOURCE_DIR}/docs_test.cpp)
+target_link_libraries(docs_test PRIVATE GTest::gtest_main)
+target_compile_definitions(docs_test PRIVATE ${shipping_definitions})
+gtest_discover_tests(docs_test DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 LABELS docs)
