@@ -3,7 +3,7 @@
 #include "console/console.h"
 
 #include "console/dos_handles.h"
-#include "console/runtime.h"
+#include "console/run_errors.h"
 #include "platform/bios_data_area.h"
 #include "platform/platform.h"
 
@@ -181,10 +181,6 @@ __attribute__((noinline)) void console_move_cursor(uint16_t row, uint16_t column
     con.row = static_cast<uint8_t>(row);
     con.column = static_cast<uint8_t>(column);
     place_bios_cursor();
-}
-
-void console_end_program() {
-    program_end(exit_success);
 }
 
 void console_hand_back() {

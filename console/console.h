@@ -12,6 +12,7 @@ void console_print_line(const Text& text);
 void console_set_foreground(uint16_t colour);
 // Row and column counted from 1.
 void console_move_cursor(uint16_t row, uint16_t column);
+// Ends the program with exit status 0; it is the program's own end (runtime.cpp).
 [[noreturn]] void console_end_program();
 
 // Puts the screen back as the user had it, for every way the program ends.

@@ -32,3 +32,23 @@ bool handle_write(uint16_t handle, const char* data, uint16_t length, RunError& 
     failure = write_failure(result.error, character);
     return false;
 }
+
+namespace {
+
+uint16_t length_of(const char* text) {
+    uint16_t length = 0;
+    while (text[length] != '\0') {
+        ++length;
+    }
+    return length;
+}
+
+}  // namespace
+
+void say(const char* text) {
+    RunError ignored;
+    const uint16_t length = length_of(text);
+    if (!handle_write(standard_output, text, length, ignored)) {
+        handle_write(standard_error, text, length, ignored);
+    }
+}

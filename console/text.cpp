@@ -4,7 +4,7 @@
 // and an in-use mark in the top bit. Free neighbours are merged while searching.
 #include "console/text.h"
 
-#include "console/runtime.h"
+#include "console/run_errors.h"
 #include "platform/platform.h"
 
 namespace {

@@ -50,18 +50,13 @@ uint16_t saved_segment;
 uint16_t saved_offset;
 bool installed;
 
-// With the bytes of the version word swapped, the major number first, versions compare as plain numbers.
-bool knows_fail(uint16_t dos_version) {
-    const uint16_t major_first = static_cast<uint16_t>(dos_version << 8 | dos_version >> 8);
-    return major_first >= (fail_major << 8 | fail_minor);
-}
-
 }  // namespace
 
 namespace dos {
 
 void critical_error_install(uint16_t dos_version) {
-    dos_critical_error_answer = knows_fail(dos_version) ? answer_fail : answer_ignore;
+    const bool knows_fail = dos_version_at_least(dos_version, fail_major, fail_minor);
+    dos_critical_error_answer = knows_fail ? answer_fail : answer_ignore;
     uint16_t ax = get_vector_24h;
     asm volatile("pushw %%es\n\tint $0x21\n\tmovw %%es, %w1\n\tpopw %%es"
                  : "+a"(ax), "=r"(saved_segment), "=b"(saved_offset)

@@ -92,6 +92,11 @@ uint16_t code_segment() {
     return segment;
 }
 
+// The image is loaded at its link address, so a code address is its own offset.
+uint16_t code_offset(const void* code_address) {
+    return dos::offset_of(code_address);
+}
+
 Area string_area() {
     return Area{__string_area, room_above(dos::offset_of(__string_area), string_area_limit)};
 }

@@ -1,7 +1,7 @@
 // CENTERST: centres a text in a field of a given width, in a working text it releases before returning.
 #include "main/centerst.h"
 
-#include "console/runtime.h"
+#include "console/run_errors.h"
 
 namespace {
 const char module_name[] = "CENTERST";

@@ -2,3 +2,6 @@
 #pragma once
 
 void VORTANE();
+
+// The main module's name, as a run-time error report gives it.
+inline constexpr char vortane_module_name[] = "VORTANE";

@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace model {
 
 // MDA/Hercules is the monochrome adapter; the other three are colour adapters.
@@ -121,16 +123,9 @@ public:
     void disable_interrupts();
     void enable_interrupts();
     void video_store(uint16_t segment, uint16_t offset, uint16_t cell);
-    struct VideoMode {
-        uint8_t mode, columns, page;
-    };
-    VideoMode video_get_mode();
+    platform::VideoMode video_get_mode();
     void video_set_mode(uint8_t mode);
-    struct CursorInfo {
-        uint8_t row, column;
-        uint16_t shape;
-    };
-    CursorInfo video_get_cursor(uint8_t page);
+    platform::CursorInfo video_get_cursor(uint8_t page);
     void video_set_cursor_shape(uint16_t shape);
     void video_set_cursor(uint8_t page, uint8_t row, uint8_t column);
     void video_select_page(uint8_t page);
@@ -145,14 +140,11 @@ public:
     bool dos_get_break();
     void dos_set_break(bool on);
     uint16_t dos_device_info(uint16_t handle);
-    struct DosWrite {
-        uint16_t written, error;
-    };
-    DosWrite dos_write(uint16_t handle, const char* data, uint16_t length);
+    platform::DosWrite dos_write(uint16_t handle, const char* data, uint16_t length);
     [[noreturn]] void dos_exit(uint8_t status);
     uint16_t code_segment();
-    char* string_area_base();
-    uint16_t string_area_size();
+    uint16_t code_offset(const void* code_address);
+    platform::Area string_area();
 
     // --- The clock.
     int64_t now_ns() const;

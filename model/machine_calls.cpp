@@ -1,4 +1,6 @@
 // The platform calls as the machine answers them: each costs virtual time, and a repeated poll skips ahead.
+#include <dlfcn.h>
+
 #include <limits>
 
 #include "model/costs.h"
@@ -96,7 +98,7 @@ void Machine::video_store(uint16_t segment, uint16_t offset, uint16_t cell) {
 
 // --- BIOS video services.
 
-Machine::VideoMode Machine::video_get_mode() {
+platform::VideoMode Machine::video_get_mode() {
     s_->spend(cost::bios_service_ns);
     s_->forget_read();
     const Memory& m = s_->memory;
@@ -110,7 +112,7 @@ void Machine::video_set_mode(uint8_t mode) {
     if (const ModeInfo* info = find_mode(s_->config.adapter, mode, default_text_rows)) s_->set_mode(*info);
 }
 
-Machine::CursorInfo Machine::video_get_cursor(uint8_t page) {
+platform::CursorInfo Machine::video_get_cursor(uint8_t page) {
     s_->spend(cost::bios_service_ns);
     s_->forget_read();
     const VideoBios::Position at = s_->video.cursor(page);
@@ -218,7 +220,7 @@ uint16_t Machine::dos_device_info(uint16_t handle) {
 
 // The console shows the bytes through the teletype routine on the active page;
 // any other stream goes to the output sink.
-Machine::DosWrite Machine::dos_write(uint16_t handle, const char* data, uint16_t length) {
+platform::DosWrite Machine::dos_write(uint16_t handle, const char* data, uint16_t length) {
     State& s = *s_;
     s.spend(cost::dos_service_ns);
     s.forget_read();
@@ -229,7 +231,7 @@ Machine::DosWrite Machine::dos_write(uint16_t handle, const char* data, uint16_t
         return {length, 0};
     }
     const uint16_t error = s.dos.write_redirected(handle, data, length);
-    return error == 0 ? DosWrite{length, 0} : DosWrite{0, error};
+    return error == 0 ? platform::DosWrite{length, 0} : platform::DosWrite{0, error};
 }
 
 void Machine::dos_exit(uint8_t status) {
@@ -242,7 +244,18 @@ void Machine::dos_exit(uint8_t status) {
 // --- Where the program lives.
 
 uint16_t Machine::code_segment() { return fixed_code_segment; }
-char* Machine::string_area_base() { return s_->string_space.data(); }
-uint16_t Machine::string_area_size() { return static_cast<uint16_t>(s_->string_space.size()); }
+
+// The host loads the program wherever address-space randomisation puts it, so
+// a code address is taken relative to the start of the image that holds it.
+uint16_t Machine::code_offset(const void* code_address) {
+    Dl_info image{};
+    const auto address = reinterpret_cast<uintptr_t>(code_address);
+    const auto base = dladdr(code_address, &image) != 0 ? reinterpret_cast<uintptr_t>(image.dli_fbase) : 0;
+    return static_cast<uint16_t>(address - base);
+}
+
+platform::Area Machine::string_area() {
+    return {s_->string_space.data(), static_cast<uint16_t>(s_->string_space.size())};
+}
 
 }  // namespace model

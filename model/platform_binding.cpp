@@ -16,18 +16,10 @@ void disable_interrupts() { pc().disable_interrupts(); }
 void enable_interrupts() { pc().enable_interrupts(); }
 void video_store(uint16_t segment, uint16_t offset, uint16_t cell) { pc().video_store(segment, offset, cell); }
 
-VideoMode video_get_mode() {
-    const auto m = pc().video_get_mode();
-    return {m.mode, m.columns, m.page};
-}
-
+VideoMode video_get_mode() { return pc().video_get_mode(); }
 void video_set_mode(uint8_t mode) { pc().video_set_mode(mode); }
 
-CursorInfo video_get_cursor(uint8_t page) {
-    const auto c = pc().video_get_cursor(page);
-    return {c.row, c.column, c.shape};
-}
-
+CursorInfo video_get_cursor(uint8_t page) { return pc().video_get_cursor(page); }
 void video_set_cursor_shape(uint16_t shape) { pc().video_set_cursor_shape(shape); }
 void video_set_cursor(uint8_t page, uint8_t row, uint8_t column) { pc().video_set_cursor(page, row, column); }
 void video_select_page(uint8_t page) { pc().video_select_page(page); }
@@ -50,13 +42,10 @@ bool dos_get_break() { return pc().dos_get_break(); }
 void dos_set_break(bool on) { pc().dos_set_break(on); }
 uint16_t dos_device_info(uint16_t handle) { return pc().dos_device_info(handle); }
 
-DosWrite dos_write(uint16_t handle, const char* data, uint16_t length) {
-    const auto w = pc().dos_write(handle, data, length);
-    return {w.written, w.error};
-}
-
+DosWrite dos_write(uint16_t handle, const char* data, uint16_t length) { return pc().dos_write(handle, data, length); }
 void dos_exit(uint8_t status) { pc().dos_exit(status); }
 uint16_t code_segment() { return pc().code_segment(); }
-Area string_area() { return {pc().string_area_base(), pc().string_area_size()}; }
+uint16_t code_offset(const void* code_address) { return pc().code_offset(code_address); }
+Area string_area() { return pc().string_area(); }
 
 }  // namespace platform

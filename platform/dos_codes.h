@@ -1,7 +1,15 @@
-// The codes DOS answers with: extended error codes of a failed write, and device information bits.
+// The codes DOS answers with: its version word, extended error codes of a failed write, device information bits.
 #pragma once
 
 #include <stdint.h>
+
+// True when the version word of AH=30h (the major number in its low byte, the
+// minor in its high byte) is major.minor or later. With the bytes swapped, the
+// major number first, versions compare as plain numbers.
+constexpr bool dos_version_at_least(uint16_t version, uint8_t major, uint8_t minor) {
+    const uint16_t major_first = static_cast<uint16_t>(version << 8 | version >> 8);
+    return major_first >= (major << 8 | minor);
+}
 
 namespace dos_error {
 constexpr uint16_t none = 0;

@@ -1,7 +1,7 @@
 // The one interface through which the program reaches the machine; each build supplies its definitions.
 //
-// The program (main/, console/, screen/) includes only this header and
-// bios_data_area.h. Under DOS the definitions are a few instructions of inline
+// The program (main/, console/, screen/) includes only this header and the
+// other headers of platform/, which name the machine's facts. Under DOS the definitions are a few instructions of inline
 // assembly each; on the PC model they forward to the modelled machine.
 #pragma once
 
@@ -84,8 +84,11 @@ DosWrite dos_write(uint16_t handle, const char* data, uint16_t length);  // AH=4
 
 // --- Where the program lives -------------------------------------------------
 
-// The segment of the program's code, for the run-time error report.
+// Where a place in the program's code is, for the run-time error report: the
+// segment of the code, and the offset of code_address within the program's own
+// image, the same in every run wherever the image was loaded.
 uint16_t code_segment();
+uint16_t code_offset(const void* code_address);
 
 // The memory the program keeps its texts in.
 struct Area {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "console/runtime.h"
+#include "main/vortane.h"
 #include "model/machine.h"
 #include "term/emergency_restore.h"
 #include "term/model_page.h"
@@ -155,7 +156,7 @@ int main(int argc, char* argv[]) {
     term::Pacer pacer(machine, screen.get(), terminal.present ? &terminal.tty : nullptr);
     machine.set_host(&pacer);
     pacer.start();
-    const int status = machine.run(program_start);
+    const int status = machine.run([] { program_start(VORTANE, vortane_module_name); });
     pacer.finish();
     machine.set_host(nullptr);
     terminal.tty.restore();

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/runtime.h"
 #include "console/text.h"
 #include "main/centerst.h"
 #include "model/machine.h"
+#include "run_support.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ TEST_F(CenterstTest, ReleasesItsWorkingTextBeforeReturning) {
 TEST(Centerst, WithANegativeWidthEndsTheRunWithIllegalFunctionCallInCenterst) {
     model::Machine machine({.stdout_stream = model::Stream::file});
     const int status = machine.run([] {
-        runtime_reset();
+        run_support::reset_program();
         Text text = text_copy("abc", 3);
         CENTERST(text, -1);
     });

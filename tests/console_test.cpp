@@ -4,7 +4,6 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/runtime.h"
 #include "console/text.h"
 #include "model/machine.h"
 #include "run_support.h"
@@ -13,7 +12,7 @@ namespace {
 
 class ConsoleTest : public testing::Test {
 protected:
-    explicit ConsoleTest(model::Config config = {}) : machine_(config) { runtime_reset(); }
+    explicit ConsoleTest(model::Config config = {}) : machine_(config) { run_support::reset_program(); }
 
     void print(const std::string& s) {
         Text text = text_copy(s.data(), static_cast<uint16_t>(s.size()));
@@ -39,7 +38,7 @@ TEST_P(ConsoleStartMode, SetsA25RowModeOfTheSameWidthOnlyWhenTheScreenIsUnsuppor
     model::Machine machine({.adapter = c.adapter});
     machine.set_mode(c.mode, c.rows);
     machine.set_cursor(7, 3);
-    runtime_reset();
+    run_support::reset_program();
     Text text = text_copy("hello", 5);
     console_print_line(text);
 
@@ -178,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(Adapters, ConsolePalette,
 TEST(ConsoleMoveCursor, OutsideTheScreenIsAnIllegalFunctionCall) {
     model::Machine machine({.stdout_stream = model::Stream::file});
     const int status = machine.run([] {
-        runtime_reset();
+        run_support::reset_program();
         console_move_cursor(26, 1);
     });
     EXPECT_EQ(status, 1);

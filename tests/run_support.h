@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/runtime.h"
+#include "main/vortane.h"
 #include "model/machine.h"
 
 namespace run_support {
@@ -68,7 +69,12 @@ private:
 };
 
 inline int run_program(model::Machine& machine) {
-    return machine.run(program_start);
+    return machine.run([] { program_start(VORTANE, vortane_module_name); });
+}
+
+// Forgets the program's state before a test calls its parts, as the start of a run does.
+inline void reset_program() {
+    runtime_reset(vortane_module_name);
 }
 
 inline bool page_is_blank(const model::Machine& machine) {

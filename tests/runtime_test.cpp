@@ -1,8 +1,12 @@
 // How a run ends when it cannot go on: too old a DOS, a failed write, a full string space.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <set>
 #include <string>
 
+#include "console/runtime.h"
+#include "console/text.h"
 #include "model/machine.h"
 #include "run_support.h"
 
@@ -103,6 +107,75 @@ TEST(ReportAddress, GivesSegmentAndOffsetInFourUpperCaseHexDigits) {
     }
     FAIL() << "no report on the screen";
 }
+
+struct ProbeRun {
+    std::string loaded_at;  // where the host put the image this time
+    std::string address;    // as the report gives it
+};
+
+ProbeRun run_probe() {
+    ProbeRun run;
+    FILE* probe = popen(REPORT_ADDRESS_PROBE, "r");
+    if (probe == nullptr) {
+        return run;
+    }
+    std::string out;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, probe) != nullptr) {
+        out += buffer;
+    }
+    pclose(probe);
+    const auto loaded = out.find("loaded at ");
+    const auto at = out.find(" at address ");
+    if (loaded != std::string::npos && at != std::string::npos) {
+        run.loaded_at = out.substr(loaded + 10, 4);
+        run.address = out.substr(at + 12, 9);
+    }
+    return run;
+}
+
+// Address-space randomisation loads the host program elsewhere in each run; the
+// report names the place in the program's own image, which stays put.
+TEST(ReportAddress, IsTheSameInEveryRunWhereverTheHostLoadsTheProgram) {
+    std::set<std::string> loads;
+    std::set<std::string> addresses;
+    for (int run = 0; run < 8 && loads.size() < 3; ++run) {
+        const ProbeRun probe = run_probe();
+        ASSERT_FALSE(probe.address.empty()) << "the probe printed no report";
+        loads.insert(probe.loaded_at);
+        addresses.insert(probe.address);
+    }
+    if (loads.size() < 2) {
+        GTEST_SKIP() << "every run was loaded at the same address: randomisation is off";
+    }
+    EXPECT_EQ(addresses.size(), 1u) << "the report's address moved with the program, seen at " << addresses.size()
+                                    << " places in " << loads.size() << " loads";
+    EXPECT_EQ(addresses.begin()->substr(0, 5), "1000:");
+}
+
+struct ModuleNameCase {
+    const char* name;
+    std::string column;  // as the report shows it
+};
+
+class ReportModuleName : public testing::TestWithParam<ModuleNameCase> {};
+
+// The caller names the main module; the report gives any name in exactly eight columns.
+TEST_P(ReportModuleName, FillsEightColumnsWithBlanksAndCutsALongerName) {
+    static const char* name;
+    name = GetParam().name;
+    model::Machine machine({.stdout_stream = model::Stream::file});
+    const int status = machine.run([] { program_start([] { text_spaces(-1); }, name); });
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(machine.output(1).starts_with("\r\nIllegal function call in module " + GetParam().column +
+                                              " at address "))
+        << machine.output(1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ReportModuleName,
+                         testing::Values(ModuleNameCase{"A", "A       "}, ModuleNameCase{"VORTANE", "VORTANE "},
+                                         ModuleNameCase{"CENTERST", "CENTERST"},
+                                         ModuleNameCase{"MUCHTOOLONGANAME", "MUCHTOOL"}));
 
 struct ReportFormCase {
     model::Stream stdin_stream;

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/runtime.h"
 #include "console/text.h"
 #include "model/machine.h"
+#include "run_support.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ TEST_F(TextSpace, EmptyTextsTakeNoRoom) {
 TEST(TextSpaceFull, EndsTheRunWithOutOfStringSpaceInTheRunningModule) {
     model::Machine machine({.string_space_bytes = 32, .stdout_stream = model::Stream::file});
     const int status = machine.run([] {
-        runtime_reset();
+        run_support::reset_program();
         text_spaces(20);
         text_spaces(20);
     });
