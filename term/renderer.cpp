@@ -1,9 +1,11 @@
 // The frame diff: a mode set scrolls the user's lines out, a scroll is done with the terminal's own
-// scrolling, and every cell whose look changed is drawn with the cheapest motion and pen change.
+// scrolling, and every cell whose look changed is drawn with the cheapest motion and pen change,
+// or erased with its blank neighbours where that is shorter.
 #include "term/renderer.h"
 
 #include <algorithm>
 
+#include "term/erase_runs.h"
 #include "term/pen.h"
 #include "term/scroll_detect.h"
 
@@ -130,14 +132,43 @@ void Renderer::scroll(int bottom, int count, std::string& out) {
     std::fill(row_start(bottom + 1 - count), row_start(bottom + 1), blank_cell);
 }
 
+// The visible region row by row: each differing cell is drawn, or erased together with
+// the blank cells after it where that is shorter.
 void Renderer::draw_cells(const PageView& page, std::string& out) {
     const int rows = std::min(page.rows, terminal_rows_);
     const int columns = std::min(page.columns, terminal_columns_);
+    std::vector<uint16_t> wanted(static_cast<size_t>(rows * columns));
+    std::vector<CellNeed> needs(wanted.size());
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
+            const size_t at = static_cast<size_t>(r * columns + c);
             const uint16_t cell = page.at(r, c);
-            const uint16_t before = shown_[static_cast<size_t>(r * columns_ + c)];
-            if (is_unknown(cell) || cell == before) {
+            wanted[at] = cell;
+            needs[at].differs = !is_unknown(cell) && !looks_same(cell, shown_[static_cast<size_t>(r * columns_ + c)]);
+            needs[at].erasable = erases_to(cell);
+        }
+    }
+    const EraseRuns runs(caps_, std::move(needs), rows, columns, page.columns >= terminal_columns_,
+                         page.rows >= terminal_rows_);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            const size_t at = static_cast<size_t>(r * columns + c);
+            const uint16_t cell = wanted[at];
+            if (is_unknown(cell) || cell == shown_[static_cast<size_t>(r * columns_ + c)]) {
+                continue;
+            }
+            const EraseChoice choice = runs.at(r, c);
+            if (choice.how == Erase::rest_of_screen) {
+                erase(r, c, choice.cells, caps_.clear_to_end_of_screen, wanted, columns, out);
+                return;
+            }
+            if (choice.how == Erase::rest_of_row) {
+                erase(r, c, choice.cells, caps_.clear_to_end_of_line, wanted, columns, out);
+                break;
+            }
+            if (choice.how == Erase::characters) {
+                erase(r, c, choice.cells, with_params(caps_.erase_chars, choice.cells), wanted, columns, out);
+                c += choice.cells - 1;
                 continue;
             }
             draw_cell(r, c, cell, out);
@@ -145,18 +176,53 @@ void Renderer::draw_cells(const PageView& page, std::string& out) {
     }
 }
 
-void Renderer::draw_cell(int row, int column, uint16_t cell, std::string& out) {
-    const uint16_t before = shown_[static_cast<size_t>(row * columns_ + column)];
-    shown_[static_cast<size_t>(row * columns_ + column)] = cell;
+// A cell the terminal shows already, in glyph and in every part of the rendition a glyph shows.
+bool Renderer::looks_same(uint16_t cell, uint16_t before) const {
+    if (cell == before) {
+        return true;
+    }
+    if (is_unknown(before)) {
+        return false;
+    }
     const Style wanted = pen_for(style_of(static_cast<uint8_t>(cell >> 8), display_), caps_);
     const char glyph = glyph_of(cell, style_of(static_cast<uint8_t>(cell >> 8), display_));
-    if (!is_unknown(before)) {
-        const Style had = pen_for(style_of(static_cast<uint8_t>(before >> 8), display_), caps_);
-        if (glyph == glyph_of(before, style_of(static_cast<uint8_t>(before >> 8), display_)) &&
-            pen_for_cell(wanted, glyph, had) == had) {
-            return;  // looks the same already
-        }
+    const Style had = pen_for(style_of(static_cast<uint8_t>(before >> 8), display_), caps_);
+    return glyph == glyph_of(before, style_of(static_cast<uint8_t>(before >> 8), display_)) &&
+           pen_for_cell(wanted, glyph, had) == had;
+}
+
+// What an erase in the plain rendition leaves: a blank with the terminal's own colours.
+bool Renderer::erases_to(uint16_t cell) const {
+    if (is_unknown(cell)) {
+        return false;
     }
+    const Style style = style_of(static_cast<uint8_t>(cell >> 8), display_);
+    const char glyph = glyph_of(cell, style);
+    return glyph == ' ' && pen_for_cell(pen_for(style, caps_), glyph, Style{}) == Style{};
+}
+
+// Erases cells from row, column on with sequence, which leaves the cursor where it is.
+void Renderer::erase(int row, int column, int cells, const std::string& sequence,
+                     const std::vector<uint16_t>& wanted, int region_columns, std::string& out) {
+    move_to(row, column, out);
+    use_pen(Style{}, out);
+    out += sequence;
+    const int from = row * region_columns + column;
+    for (int i = from; i < from + cells; ++i) {
+        shown_[static_cast<size_t>(i / region_columns * columns_ + i % region_columns)] =
+            wanted[static_cast<size_t>(i)];
+    }
+}
+
+void Renderer::draw_cell(int row, int column, uint16_t cell, std::string& out) {
+    const size_t at = static_cast<size_t>(row * columns_ + column);
+    const uint16_t before = shown_[at];
+    shown_[at] = cell;
+    if (looks_same(cell, before)) {
+        return;
+    }
+    const Style wanted = pen_for(style_of(static_cast<uint8_t>(cell >> 8), display_), caps_);
+    const char glyph = glyph_of(cell, style_of(static_cast<uint8_t>(cell >> 8), display_));
     const bool last_cell = row == terminal_rows_ - 1 && column == terminal_columns_ - 1;
     if (last_cell && caps_.auto_margins && !caps_.wrap_glitch) {
         return;  // writing there would scroll the whole screen

@@ -1,6 +1,8 @@
 // Brings the terminal from what it shows to what the modelled page shows, sending only the differences.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,10 @@ private:
     void scroll(int bottom, int count, std::string& out);
     void draw_cells(const PageView& page, std::string& out);
     void draw_cell(int row, int column, uint16_t cell, std::string& out);
+    void erase(int row, int column, int cells, const std::string& sequence, const std::vector<uint16_t>& wanted,
+               int region_columns, std::string& out);
+    bool looks_same(uint16_t cell, uint16_t before) const;
+    bool erases_to(uint16_t cell) const;
     void move_to(int row, int column, std::string& out);
     void use_pen(const Style& pen, std::string& out);
     void show_cursor(const PageView& page, std::string& out);

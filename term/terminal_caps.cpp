@@ -64,6 +64,8 @@ bool load_caps(int fd, Caps& caps) {
     caps.row_address = string_cap("vpa");
     caps.cursor_home = string_cap("home");
     caps.clear_to_end_of_screen = string_cap("ed");
+    caps.clear_to_end_of_line = string_cap("el");
+    caps.erase_chars = string_cap("ech");
     caps.colours = terminfo::number_capability("colors");
     caps.tab_width = terminfo::number_capability("it");
     caps.auto_margins = terminfo::flag_capability("am");

@@ -33,7 +33,9 @@ struct Caps {
     std::string column_address;       // hpa
     std::string row_address;          // vpa
     std::string cursor_home;          // home
-    std::string clear_to_end_of_screen;  // ed
+    std::string clear_to_end_of_screen;  // ed: from the cursor, in the current background
+    std::string clear_to_end_of_line;    // el
+    std::string erase_chars;             // ech: this many cells from the cursor, which stays put
     int colours = 0;                  // colors
     int tab_width = 0;                // it: initial tab stops every this many columns
     bool auto_margins = false;        // am

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <string>
 
 #include "term/page_view.h"
@@ -257,6 +258,114 @@ TEST_F(RendererTest, ABandedWipeCostsAtMostFiveBytesACell) {
         EXPECT_EQ(row_text(r), padded("")) << "row " << r;
     }
     EXPECT_LE(static_cast<double>(bytes_) / 2000.0, 5.0);
+}
+
+
+// Blank runs: a frame that blanks many cells erases them where the terminal can, and the
+// terminal then shows exactly what drawing each cell would have shown.
+struct BlankRun {
+    const char* name;
+    int terminal_columns;
+    void (*blank)(PageView& page);  // makes the wanted page from one full of text
+    bool without_erases;            // the terminal has no ech, el or ed
+    const char* sent;               // a sequence the frame uses
+    const char* not_sent[3];        // sequences it must not use
+};
+
+void fill(PageView& page, int row, int column, int cells, uint16_t cell) {
+    std::fill_n(page.cells.begin() + row * page.columns + column, cells, cell);
+}
+
+const BlankRun blank_runs[] = {
+    {"RestOfARowIsClearedToItsEnd", 80, [](PageView& p) { fill(p, 5, 20, 60, term::blank_cell); }, false,
+     "\033[K", {"\033[J", "X"}},
+    {"ARunInsideARowIsErasedByCharacters", 80, [](PageView& p) { fill(p, 5, 20, 20, term::blank_cell); }, false,
+     "\033[20X", {"\033[K", "\033[J"}},
+    {"RestOfThePageIsClearedToTheEndOfTheScreen", 80,
+     [](PageView& p) { fill(p, 10, 5, 15 * 80 - 5, term::blank_cell); }, false, "\033[J", {"\033[K", "X"}},
+    {"BrightBlanksEraseLikePlainOnes", 80, [](PageView& p) { fill(p, 5, 20, 60, bright_blank); }, false,
+     "\033[K", {"\033[1m"}},
+    {"ColouredBlanksAreDrawnInTheirColour", 80, [](PageView& p) { fill(p, 5, 20, 60, 0x1720); }, false, "\033[44m",
+     {"\033[K", "X", "\033[J"}},
+    {"WithoutEraseCapabilitiesEachCellIsDrawn", 80,
+     [](PageView& p) { fill(p, 10, 5, 15 * 80 - 5, term::blank_cell); }, true, " ", {"\033[K", "X", "\033[J"}},
+    {"ColumnsBeyondANarrowerPageAreNotCleared", 100,
+     [](PageView& p) { fill(p, 5, 20, 60, term::blank_cell); fill(p, 10, 0, 15 * 80, term::blank_cell); }, false,
+     "\033[60X", {"\033[K", "\033[J"}},
+    {"TheUsersCellsInsideABlankRunStay", 80,
+     [](PageView& p) { fill(p, 5, 0, 80, term::blank_cell); fill(p, 5, 30, 10, term::unknown_cell(5)); }, false,
+     "\033[30X", {"\033[J"}},
+};
+
+class BlankRunRenderer : public RendererTest, public testing::WithParamInterface<BlankRun> {};
+
+TEST_P(BlankRunRenderer, ErasesWhereTheResultIsThePlainBlankAndShowsThePageExactly) {
+    const BlankRun& run = GetParam();
+    open_terminal(25, run.terminal_columns, 0);
+    const std::string beyond(static_cast<size_t>(run.terminal_columns - 80), '#');
+    for (int r = 0; r < 25; ++r) {
+        apply("\033[" + std::to_string(r + 1) + ";1H" + std::string(80, static_cast<char>('a' + r % 26)) + beyond);
+    }
+    apply("\033[H");
+    if (run.without_erases) {
+        caps_.clear_to_end_of_screen.clear();
+        caps_.clear_to_end_of_line.clear();
+        caps_.erase_chars.clear();
+    }
+    PageView page = marked_page(25, 80, 0);
+    term::Renderer renderer = renderer_for(page, {0, 0});
+    for (int r = 0; r < 25; ++r) {
+        fill(page, r, 0, 80, static_cast<uint16_t>(0x0700 | ('A' + r % 26)));
+    }
+    draw(renderer, page);
+    PageView wanted = page;
+    run.blank(wanted);
+    std::string out;
+    renderer.draw(wanted, out);
+    apply(out);
+
+    EXPECT_NE(out.find(run.sent), std::string::npos) << out;
+    for (const char* absent : run.not_sent) {
+        if (absent != nullptr) EXPECT_EQ(out.find(absent), std::string::npos) << absent << " in " << out;
+    }
+    for (int r = 0; r < 25; ++r) {
+        for (int c = 0; c < run.terminal_columns; ++c) {
+            const VTermScreenCell shown = cell(r, c);
+            const char glyph = shown.chars[0] == 0 ? ' ' : static_cast<char>(shown.chars[0]);
+            if (c >= 80) {
+                EXPECT_EQ(glyph, '#') << r << "," << c;
+                continue;
+            }
+            const uint16_t want = wanted.at(r, c);
+            const char expected = term::is_unknown(want) ? static_cast<char>('A' + r % 26) : static_cast<char>(want);
+            ASSERT_EQ(glyph, expected) << r << "," << c;
+            EXPECT_EQ(VTERM_COLOR_IS_DEFAULT_BG(&shown.bg), (want >> 8) != 0x17) << r << "," << c;
+            EXPECT_FALSE(shown.attrs.bold) << r << "," << c;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, BlankRunRenderer, testing::ValuesIn(blank_runs),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A whole page going blank costs a home and a clear, whatever it showed before.
+TEST_F(RendererTest, ABlankPageIsAHomeAndAClear) {
+    open_terminal(25, 80, 25);
+    PageView page = marked_page(25, 80, 24);
+    term::Renderer renderer = renderer_for(page, {24, 11});
+    put(page, 3, 0, "Title", 0x0F);
+    draw(renderer, page);
+    page.cells.assign(page.cells.size(), term::blank_cell);
+    page.cursor_row = 0;
+    page.cursor_column = 0;
+    std::string out;
+    renderer.draw(page, out);
+    EXPECT_EQ(out, "\033[H\033[m\033[J");
+    apply(out);
+    for (int r = 0; r < 25; ++r) {
+        EXPECT_EQ(row_text(r), padded("")) << "row " << r;
+    }
+    EXPECT_EQ(out.find("\033[3J"), std::string::npos);
 }
 
 }  // namespace

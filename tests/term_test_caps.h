@@ -32,6 +32,8 @@ inline term::Caps xterm_like_caps() {
     caps.row_address = "\033[%i%p1%dd";
     caps.cursor_home = "\033[H";
     caps.clear_to_end_of_screen = "\033[J";
+    caps.clear_to_end_of_line = "\033[K";
+    caps.erase_chars = "\033[%p1%dX";
     caps.colours = 256;
     caps.tab_width = 8;
     caps.auto_margins = true;
