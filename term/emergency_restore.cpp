@@ -8,11 +8,16 @@
 #include <atomic>
 #include <cstring>
 
+#include "term/write_fully.h"
+
 namespace term {
 
 namespace {
 
 constexpr size_t most_bytes = 512;
+// The terminal is non-blocking: a terminal that has stopped reading gets what fits, and
+// the handler waits at most this long each time for room for the rest.
+constexpr int restore_wait_ms = 100;
 constexpr int ending_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 
 struct Buffer {
@@ -27,21 +32,10 @@ termios terminal_settings;
 bool have_settings = false;
 volatile sig_atomic_t resized = 0;
 
-void write_fully(int fd, const char* bytes, size_t length) {
-    while (length > 0) {
-        const ssize_t n = write(fd, bytes, length);
-        if (n <= 0) {
-            return;
-        }
-        bytes += n;
-        length -= static_cast<size_t>(n);
-    }
-}
-
 void on_ending_signal(int signal_number) {
     if (terminal_fd >= 0) {
         const Buffer& buffer = buffers[live.load()];
-        write_fully(terminal_fd, buffer.bytes, buffer.length);
+        write_fully(terminal_fd, buffer.bytes, buffer.length, restore_wait_ms);
         if (have_settings) {
             tcsetattr(terminal_fd, TCSANOW, &terminal_settings);
         }

@@ -1,10 +1,9 @@
-// write(2) loops for redirected output and the errno table that maps their failures.
+// Redirected output written with the front end's write loop, and the errno table that maps its failures.
 #include "term/stdout_sink.h"
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <cerrno>
+
+#include "term/write_fully.h"
 
 namespace term {
 
@@ -22,21 +21,8 @@ uint16_t dos_error_of(int unix_errno) {
 }
 
 uint16_t write_to_fd(int fd, const char* data, uint16_t length) {
-    uint16_t done = 0;
-    while (done < length) {
-        const ssize_t n = write(fd, data + done, length - done);
-        if (n > 0) {
-            done = static_cast<uint16_t>(done + n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd p{fd, POLLOUT, 0};
-            poll(&p, 1, -1);
-        } else {
-            return n == 0 ? dos_error::general_failure : dos_error_of(errno);
-        }
-    }
-    return dos_error::none;
+    const int failure = write_fully(fd, data, length, wait_forever_ms);
+    return failure == 0 ? dos_error::none : dos_error_of(failure);
 }
 
 }  // namespace term

@@ -4,21 +4,36 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 
 #include "term/reply_parser.h"
+#include "term/write_fully.h"
 
 namespace term {
 
 namespace {
 
-int64_t monotonic_ms() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+using Deadline = std::chrono::steady_clock::time_point;
+
+// Waits for input until the deadline; a signal on the way only shortens the wait.
+bool input_before(int fd, Deadline deadline) {
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            return false;
+        }
+        pollfd p{fd, POLLIN, 0};
+        const int ready = poll(&p, 1, static_cast<int>(left.count()));
+        if (ready > 0) {
+            return true;
+        }
+        if (ready == 0 || errno != EINTR) {
+            return false;
+        }
+    }
 }
 
 }  // namespace
@@ -31,12 +46,13 @@ Tty::~Tty() {
 }
 
 bool Tty::open() {
-    const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     return fd >= 0 && adopt(fd);
 }
 
 bool Tty::adopt(int fd) {
     fd_ = fd;
+    fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
     if (tcgetattr(fd_, &saved_) != 0) {
         close(fd_);
         fd_ = -1;
@@ -65,15 +81,13 @@ Answers Tty::query(const std::string& request, int reports, int timeout_ms) {
         return answers;
     }
     ReplyParser parser;
-    const int64_t deadline = monotonic_ms() + timeout_ms;
-    while (parser.cursor_reports() < reports) {
-        const int64_t left = deadline - monotonic_ms();
-        pollfd p{fd_, POLLIN, 0};
-        if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0) {
-            break;
-        }
+    const Deadline deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (parser.cursor_reports() < reports && input_before(fd_, deadline)) {
         char buffer[64];
         const ssize_t got = read(fd_, buffer, sizeof buffer);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN)) {
+            continue;
+        }
         if (got <= 0) {
             break;
         }
@@ -112,11 +126,7 @@ void Tty::enter_key_mode() {
 }
 
 bool Tty::read_key(unsigned char& key) {
-    pollfd p{fd_, POLLIN, 0};
-    if (poll(&p, 1, 0) <= 0) {
-        return false;
-    }
-    return read(fd_, &key, 1) == 1;
+    return read(fd_, &key, 1) == 1;  // the descriptor is non-blocking
 }
 
 void Tty::restore() {
@@ -127,21 +137,7 @@ void Tty::restore() {
 }
 
 bool Tty::write_all(const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd_, bytes.data() + done, bytes.size() - done);
-        if (n > 0) {
-            done += static_cast<size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else if (n < 0 && errno == EAGAIN) {
-            pollfd p{fd_, POLLOUT, 0};
-            poll(&p, 1, 100);
-        } else {
-            return false;
-        }
-    }
-    return true;
+    return write_fully(fd_, bytes.data(), bytes.size(), wait_forever_ms) == 0;
 }
 
 }  // namespace term

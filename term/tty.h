@@ -25,16 +25,19 @@ struct Answers {
 class Tty {
 public:
     ~Tty();
-    // Opens /dev/tty and keeps its settings as the user had them; false without a controlling terminal.
+    // Opens /dev/tty, non-blocking, and keeps its settings as the user had them; false
+    // without a controlling terminal.
     bool open();
-    // Takes an already open terminal instead (a pty in the tests); false if fd is no terminal.
+    // Takes an already open terminal instead (a pty in the tests), making it non-blocking;
+    // false if fd is no terminal.
     bool adopt(int fd);
     int fd() const { return fd_; }
     const termios& saved() const { return saved_; }
 
     TerminalSize size() const;
     // Sends request and reads the replies until `reports` cursor position reports have
-    // come or timeout_ms has passed; every byte of the replies is consumed.
+    // come or timeout_ms has passed; every byte of the replies is consumed. It leaves the
+    // terminal without echo and non-canonical, so that a late reply is not shown either.
     Answers query(const std::string& request, int reports, int timeout_ms);
 
     // During the run: signal keys, echo and output flow control off; typed keys stay queued.
@@ -46,7 +49,7 @@ public:
     // Puts the user's settings back exactly.
     void restore();
 
-    // Writes everything, retrying after interruptions; false if the terminal went away.
+    // Writes everything, waiting for room as long as it takes; false if the terminal went away.
     bool write_all(const std::string& bytes);
 
 private:
