@@ -153,7 +153,9 @@ int main(int argc, char* argv[]) {
         screen = open_screen(terminal, machine);
         terminal.tty.enter_run_mode();
     }
-    term::Pacer pacer(machine, screen.get(), terminal.present ? &terminal.tty : nullptr);
+    term::KeyReader keys(terminal.present ? &terminal.tty : nullptr);
+    term::SteadyClock clock;
+    term::Pacer pacer(machine, screen.get(), keys, clock);
     machine.set_host(&pacer);
     pacer.start();
     const int status = machine.run([] { program_start(VORTANE, vortane_module_name); });

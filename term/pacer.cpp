@@ -1,35 +1,17 @@
-// Frame-boundary pacing with clock_nanosleep, and keys for the run-time error's "Hit any key".
+// Frame-boundary pacing: virtual time runs ahead inside a frame, and the frame is shown when the real clock reaches its end.
 #include "term/pacer.h"
-
-#include <time.h>
-
-#include <cerrno>
 
 #include "term/model_page.h"
 #include "term/terminal_screen.h"
-#include "term/tty.h"
 
 namespace term {
 
-namespace {
-
-constexpr int64_t ns_per_s = 1'000'000'000;
-constexpr uint16_t enter_key = 0x1C0D;  // scan code 1Ch, ASCII CR
-
-int64_t monotonic_ns() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int64_t>(now.tv_sec) * ns_per_s + now.tv_nsec;
-}
-
-}  // namespace
-
-Pacer::Pacer(model::Machine& machine, TerminalScreen* screen, Tty* tty)
-    : machine_(machine), screen_(screen), tty_(tty) {}
+Pacer::Pacer(model::Machine& machine, TerminalScreen* screen, KeyReader& keys, Clock& clock)
+    : machine_(machine), screen_(screen), keys_(keys), clock_(clock) {}
 
 void Pacer::start() {
-    origin_ns_ = monotonic_ns() - machine_.now_ns();
-    next_frame_ns_ = machine_.frame_start(machine_.now_ns()) + machine_.frame_ns();
+    origin_ns_ = clock_.now_ns() - machine_.now_ns();
+    next_frame_ns_ = frame_after(machine_.now_ns());
 }
 
 // Virtual time runs ahead freely inside a frame. Crossing a frame boundary waits
@@ -45,7 +27,14 @@ void Pacer::advanced(int64_t now_ns) {
     if (frame_ns > next_frame_ns_) {
         sleep_until(frame_ns);
     }
-    next_frame_ns_ = frame_ns + machine_.frame_ns();
+    next_frame_ns_ = frame_after(now_ns);
+}
+
+// The start of the frame after the one holding time_ns. frame_ns() is rounded to the
+// nanosecond, so the boundary is taken from the middle of the next frame, not added up.
+int64_t Pacer::frame_after(int64_t time_ns) const {
+    const int64_t frame_ns = machine_.frame_ns();
+    return machine_.frame_start(machine_.frame_start(time_ns) + frame_ns + frame_ns / 2);
 }
 
 void Pacer::finish() {
@@ -64,28 +53,8 @@ void Pacer::show_frame_at(int64_t frame_ns) {
     }
 }
 
-bool Pacer::key_wanted(uint16_t& key) {
-    if (tty_ == nullptr || tty_->fd() < 0) {
-        key = enter_key;
-        return true;
-    }
-    if (!key_mode_) {
-        tty_->enter_key_mode();
-        key_mode_ = true;
-    }
-    unsigned char typed = 0;
-    if (!tty_->read_key(typed)) {
-        return false;
-    }
-    key = typed;
-    return true;
-}
-
 void Pacer::sleep_until(int64_t virtual_ns) {
-    const int64_t real_ns = origin_ns_ + virtual_ns;
-    const timespec at{static_cast<time_t>(real_ns / ns_per_s), static_cast<long>(real_ns % ns_per_s)};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
-    }
+    clock_.sleep_until_ns(origin_ns_ + virtual_ns);
 }
 
 }  // namespace term

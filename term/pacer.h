@@ -4,36 +4,38 @@
 #include <cstdint>
 
 #include "model/machine.h"
+#include "term/clock.h"
+#include "term/key_reader.h"
 #include "term/page_view.h"
 
 namespace term {
 
 class TerminalScreen;
-class Tty;
 
 class Pacer : public model::Host {
 public:
-    // screen and tty may be null: the run then goes on against an unseen model, in real time.
-    Pacer(model::Machine& machine, TerminalScreen* screen, Tty* tty);
+    // screen may be null: the run then goes on against an unseen model, in real time.
+    Pacer(model::Machine& machine, TerminalScreen* screen, KeyReader& keys, Clock& clock);
 
-    // Takes the real moment that virtual time 0 stands for.
+    // Takes the real moment that the machine's present virtual time stands for.
     void start();
     // Shows the last frame at its time and gives the terminal back, once the program has ended.
     void finish();
 
     void advanced(int64_t now_ns) override;
-    bool key_wanted(uint16_t& key) override;
+    bool key_wanted(uint16_t& key) override { return keys_.next(key); }
 
 private:
+    int64_t frame_after(int64_t time_ns) const;
     void show_frame_at(int64_t frame_ns);
     void sleep_until(int64_t virtual_ns);
 
     model::Machine& machine_;
     TerminalScreen* screen_;
-    Tty* tty_;
-    int64_t origin_ns_ = 0;  // CLOCK_MONOTONIC at virtual time 0
+    KeyReader& keys_;
+    Clock& clock_;
+    int64_t origin_ns_ = 0;  // the clock's reading at virtual time 0
     int64_t next_frame_ns_ = 0;
-    bool key_mode_ = false;
     PageView page_;
 };
 

@@ -3,22 +3,28 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "term_pty_harness.h"
 
 namespace {
 
+using pty_harness::Moment;
 using pty_harness::Picture;
 using pty_harness::Session;
+using pty_harness::picture_at;
+using pty_harness::resize_at;
+using pty_harness::signal_at;
+using pty_harness::type_at;
 using pty_harness::Script;
 
 const std::string title_line = std::string(10, ' ') + "Vortane version 1.35" + std::string(10, ' ');
-constexpr int64_t mid_pause_ms = 2500;
+const std::string begin_frame = "\033[?2026h";
+const std::string end_frame = "\033[?2026l";
 
 // Lines "user line 1" ... each ended, so the cursor stands in column 1 of the row after them.
 std::string user_lines(int count) {
@@ -59,12 +65,15 @@ void expect_settings_restored(const Session& run) {
     EXPECT_EQ(run.settings_after().c_cc[VMIN], run.settings_before().c_cc[VMIN]);
 }
 
+// The terminal reports synchronized update, so that frames can be told apart, and a
+// picture is taken once the frame holding the title has been drawn: during the pause.
 Script script_with(int rows, int columns, const std::string& lines) {
     Script script;
     script.rows = rows;
     script.columns = columns;
     script.user_lines = lines;
-    script.picture_at_ms = mid_pause_ms;
+    script.reports_sync = true;
+    script.steps.push_back(picture_at(Moment::title_shown));
     return script;
 }
 
@@ -122,18 +131,54 @@ TEST_P(TallTerminal, ShowsThePanelAtTheCursorAndWipesEveryRow) {
 INSTANTIATE_TEST_SUITE_P(Rows, TallTerminal, testing::Values(43, 50),
                          [](const auto& info) { return "80x" + std::to_string(info.param); });
 
+// The output from the first frame on, cut into frames at the synchronized-update markers;
+// bytes outside any frame come back in `stray`.
+struct Framing {
+    std::vector<std::string> frames;
+    std::string stray;
+};
+
+Framing frames_of(const std::string& output) {
+    Framing framing;
+    size_t at = output.find(begin_frame);
+    while (at != std::string::npos && at < output.size()) {
+        const size_t begin = output.find(begin_frame, at);
+        if (begin == std::string::npos) {
+            framing.stray += output.substr(at);
+            break;
+        }
+        framing.stray += output.substr(at, begin - at);
+        const size_t end = output.find(end_frame, begin);
+        if (end == std::string::npos) {
+            framing.stray += output.substr(begin);
+            break;
+        }
+        framing.frames.push_back(output.substr(begin + begin_frame.size(), end - begin - begin_frame.size()));
+        at = end + end_frame.size();
+    }
+    return framing;
+}
+
 TEST(TerminalRun, WrapsEachFrameInSynchronizedUpdateWhereTheTerminalHasIt) {
-    Script script = script_with(25, 80, user_lines(3));
-    script.reports_sync = true;
-    Session run(script);
+    Session run(script_with(25, 80, user_lines(3)));
     EXPECT_EQ(exit_status(run.execute(VORTANE_BINARY)), 0);
 
-    const auto frames = run.bursts(4'000'000);  // frames come 14 ms apart
-    ASSERT_GT(frames.size(), 20u);
-    for (size_t i = 1; i < frames.size(); ++i) {
-        EXPECT_EQ(frames[i].bytes.rfind("\033[?2026h", 0), 0u) << "frame " << i;
-        EXPECT_EQ(frames[i].bytes.substr(frames[i].bytes.size() - 8), "\033[?2026l") << "frame " << i;
+    const Framing framing = frames_of(run.output());
+    EXPECT_GT(framing.frames.size(), 20u) << "the panel, and the wipe over some twenty frames";
+    EXPECT_EQ(framing.stray, "") << "every byte from the first frame on is inside a frame";
+    for (size_t i = 0; i < framing.frames.size(); ++i) {
+        EXPECT_EQ(framing.frames[i].find("\033[?2026"), std::string::npos) << "frame " << i << " is not nested";
     }
+    expect_wiped(run.picture());
+}
+
+TEST(TerminalRun, LeavesFramesUnwrappedWhereTheTerminalDoesNotReportSynchronizedUpdate) {
+    Script script = script_with(25, 80, user_lines(3));
+    script.reports_sync = false;
+    script.steps.clear();
+    Session run(script);
+    EXPECT_EQ(exit_status(run.execute(VORTANE_BINARY)), 0);
+    EXPECT_EQ(run.output().find("\033[?2026h"), std::string::npos);
     expect_wiped(run.picture());
 }
 
@@ -270,10 +315,8 @@ TEST(TerminalRun, RedirectedOutputGetsTheLinesAndTheScreenStillGetsTheWipe) {
 
     EXPECT_EQ(contents_of(script.stdout_path), title_line + "\r\n\r\n");
     std::remove(script.stdout_path.c_str());
-    const Picture& mid = run.picture_during();
-    ASSERT_TRUE(mid.taken);
-    EXPECT_EQ(mid.row_text(2), padded("user line 3", 80));
-    EXPECT_EQ(mid.row_text(3), blank_row(80));
+    EXPECT_EQ(run.output().find("Vortane"), std::string::npos) << "the panel went to the file only";
+    EXPECT_EQ(run.scrollback_lines(), 0) << "no mode set cleared the user's lines";
     expect_wiped(run.picture());
 }
 
@@ -315,17 +358,15 @@ INSTANTIATE_TEST_SUITE_P(Outputs, FailingStandardOutput,
 
 class EndingSignal : public testing::TestWithParam<int> {};
 
+// The signal comes during the pause; the run ends before its wipe, so the panel is still there.
 TEST_P(EndingSignal, MidPauseEndsAtOnceWithTheTerminalGivenBack) {
     Script script = script_with(25, 80, user_lines(3));
-    script.signal_at_ms = mid_pause_ms;
-    script.signal_number = GetParam();
-    script.picture_at_ms = -1;
+    script.steps = {signal_at(Moment::title_shown, GetParam())};
     Session run(script);
     const int status = run.execute(VORTANE_BINARY);
 
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), GetParam());
-    EXPECT_LT(run.wall_ns(), 4'000'000'000);
     const Picture end = run.picture();
     EXPECT_EQ(end.row_text(3), padded(title_line, 80));
     EXPECT_TRUE(end.cursor_visible);
@@ -345,21 +386,18 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal, testing::Values(SIGTERM, SIGHUP)
 // Ctrl-C, Ctrl-\ and Ctrl-Z typed during the run neither stop it nor show; they wait, with the rest, for the shell.
 TEST(TerminalRun, KeysTypedDuringTheRunAreNeitherSignalsNorEchoedAndStayQueued) {
     Script script = script_with(25, 80, user_lines(3));
-    script.typed = "\x03\x1c\x1a" "echo typed\r";
-    script.typed_at_ms = 1000;
+    script.steps = {type_at(Moment::title_shown, "\x03\x1c\x1a" "echo typed\r")};
     Session run(script);
     EXPECT_EQ(exit_status(run.execute(VORTANE_BINARY)), 0);
 
-    EXPECT_EQ(run.picture_during().row_text(5), blank_row(80));
+    EXPECT_EQ(run.output().find("typed"), std::string::npos) << "not echoed";
     expect_wiped(run.picture());
     EXPECT_EQ(run.queued_input(), "\x03\x1c\x1a" "echo typed\n");
 }
 
 TEST(TerminalRun, AResizeDuringThePauseChangesNothingAboutTheRun) {
     Script script = script_with(25, 80, user_lines(3));
-    script.resize_at_ms = 1000;
-    script.resize_rows = 20;
-    script.resize_columns = 60;
+    script.steps = {resize_at(Moment::title_shown, 20, 60)};
     Session run(script);
     EXPECT_EQ(exit_status(run.execute(VORTANE_BINARY)), 0);
     expect_wiped(run.picture());

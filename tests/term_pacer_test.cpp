@@ -1,20 +1,81 @@
-// The pacer on a pty: the awaited key is read raw and unechoed, after what was typed before is thrown away,
-// and virtual time is held to the real clock frame by frame.
+// The pacer against a clock the test drives: virtual time waits for the real clock at frame boundaries only.
+// And the awaited key on a pty: read raw and unechoed, after what was typed before is thrown away.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "model/machine.h"
+#include "term/key_reader.h"
 #include "term/pacer.h"
 #include "term/tty.h"
 
 namespace {
 
-class PacerOnAPty : public testing::Test {
+constexpr int event_bound_ms = 10'000;  // only reached when the awaited event never comes
+
+// Records every sleep and jumps straight to its end.
+class FakeClock : public term::Clock {
+public:
+    int64_t now_ns() override { return now_; }
+    void sleep_until_ns(int64_t at_ns) override {
+        sleeps.push_back(at_ns);
+        now_ = std::max(now_, at_ns);
+    }
+    std::vector<int64_t> sleeps;
+
+private:
+    int64_t now_ = 5'000'000'017;
+};
+
+struct PacingCase {
+    const char* name;
+    std::vector<double> advances;      // virtual moments, in frames from the start
+    std::vector<int> sleeps_to_frame;  // the frame boundaries slept to, the last by finish()
+};
+
+class PacerFrames : public testing::TestWithParam<PacingCase> {};
+
+TEST_P(PacerFrames, SleepsToTheFrameBoundariesTheVirtualClockCrossesAndNoOthers) {
+    model::Machine machine;
+    FakeClock clock;
+    term::KeyReader keys(nullptr);
+    term::Pacer pacer(machine, nullptr, keys, clock);
+    machine.set_host(&pacer);
+    const int64_t start_ns = machine.now_ns();
+    const int64_t origin_ns = clock.now_ns() - start_ns;
+    pacer.start();
+    const double frame_ns = static_cast<double>(machine.frame_ns());
+    for (const double frames : GetParam().advances) {
+        machine.advance_to(start_ns + static_cast<int64_t>(frames * frame_ns));
+    }
+    pacer.finish();
+    machine.set_host(nullptr);
+
+    const auto boundary_ns = [&](int frame) {
+        return origin_ns + machine.frame_start(start_ns + static_cast<int64_t>((frame + 0.5) * frame_ns));
+    };
+    ASSERT_EQ(clock.sleeps.size(), GetParam().sleeps_to_frame.size());
+    for (size_t i = 0; i < clock.sleeps.size(); ++i) {
+        EXPECT_EQ(clock.sleeps[i], boundary_ns(GetParam().sleeps_to_frame[i])) << "sleep " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PacerFrames,
+    testing::Values(PacingCase{"WithinTheFirstFrame", {0.5, 0.9}, {1}},
+                    PacingCase{"AcrossOneBoundary", {1.2}, {1, 2}},
+                    PacingCase{"FrameByFrame", {1.5, 2.5, 3.5}, {1, 2, 3, 4}},
+                    PacingCase{"TenFramesAtOnceShowsTheFirstThenWaitsToTheTenth", {10.3}, {1, 10, 11}},
+                    PacingCase{"ALongWaitThenSmallSteps", {5.5, 5.7, 6.1}, {1, 5, 6, 7}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class KeysOnAPty : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0);
@@ -22,9 +83,24 @@ protected:
     }
     void TearDown() override { close(master_); }
 
-    void type(const char* keys) {
+    // Types keys while the terminal echoes, and waits for the echo: the line discipline then has them.
+    void type_echoed(const char* keys) {
         ASSERT_EQ(write(master_, keys, strlen(keys)), static_cast<ssize_t>(strlen(keys)));
-        usleep(20'000);  // the line discipline takes the bytes
+        std::string echoed;
+        while (echoed.size() < strlen(keys)) {
+            pollfd p{master_, POLLIN, 0};
+            ASSERT_GT(poll(&p, 1, event_bound_ms), 0) << "no echo";
+            char buffer[64];
+            const ssize_t got = read(master_, buffer, sizeof buffer);
+            ASSERT_GT(got, 0);
+            echoed.append(buffer, static_cast<size_t>(got));
+        }
+    }
+    // Types keys while nothing echoes, and waits until the terminal has them to read.
+    void type_unechoed(const char* keys) {
+        ASSERT_EQ(write(master_, keys, strlen(keys)), static_cast<ssize_t>(strlen(keys)));
+        pollfd p{slave_, POLLIN, 0};
+        ASSERT_GT(poll(&p, 1, event_bound_ms), 0) << "the key never arrived";
     }
 
     int master_ = -1;
@@ -32,19 +108,18 @@ protected:
     term::Tty tty_;
 };
 
-TEST_F(PacerOnAPty, AwaitsAKeyTypedAfterTheWaitBeganRawAndWithoutEcho) {
-    model::Machine machine;
-    term::Pacer pacer(machine, nullptr, &tty_);
-    type("early");
+TEST_F(KeysOnAPty, AwaitsAKeyTypedAfterTheWaitBeganRawAndWithoutEcho) {
+    term::KeyReader keys(&tty_);
+    type_echoed("early");
     uint16_t key = 0;
-    EXPECT_FALSE(pacer.key_wanted(key)) << "keys typed before the wait are thrown away";
+    EXPECT_FALSE(keys.next(key)) << "keys typed before the wait are thrown away";
 
     termios now{};
     tcgetattr(slave_, &now);
     EXPECT_EQ(now.c_lflag & (ICANON | ECHO | ISIG), 0u);
 
-    type("k");
-    ASSERT_TRUE(pacer.key_wanted(key));
+    type_unechoed("k");
+    ASSERT_TRUE(keys.next(key));
     EXPECT_EQ(key & 0xFF, 'k');
 
     tty_.restore();
@@ -52,23 +127,11 @@ TEST_F(PacerOnAPty, AwaitsAKeyTypedAfterTheWaitBeganRawAndWithoutEcho) {
     EXPECT_NE(now.c_lflag & ICANON, 0u);
 }
 
-int64_t monotonic_ns() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
-TEST(Pacer, HoldsVirtualTimeToTheRealClockAtFrameBoundaries) {
-    model::Machine machine;
-    term::Pacer pacer(machine, nullptr, nullptr);
-    machine.set_host(&pacer);
-    const int64_t start = monotonic_ns();
-    pacer.start();
-    machine.advance_to(machine.now_ns() + 10 * machine.frame_ns() + 1);
-    const int64_t took = monotonic_ns() - start;
-    machine.set_host(nullptr);
-    EXPECT_GE(took, 9 * machine.frame_ns());
-    EXPECT_LT(took, 12 * machine.frame_ns());
+TEST(KeysWithoutATerminal, PressEnterAtOnce) {
+    term::KeyReader keys(nullptr);
+    uint16_t key = 0;
+    ASSERT_TRUE(keys.next(key));
+    EXPECT_EQ(key, 0x1C0D);
 }
 
 }  // namespace

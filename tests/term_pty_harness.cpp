@@ -6,10 +6,10 @@
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 #include <vterm.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,10 +22,25 @@ int64_t last_at_ns(const std::vector<Chunk>& chunks) {
     return chunks.back().last_ns;
 }
 
+const std::string cursor_request = "\033[6n";
+const std::string sync_request = "\033[?2026$p";
+const std::string sync_report = "\033[?2026;2$y";  // known, and reset
+const std::string frame_end = "\033[?2026l";
+const std::string title_text = "Vortane";
+// Written to the terminal after the program has ended: once it comes out of the master,
+// everything the program wrote has too. Uppercase, so that no output setting changes it.
+const std::string drained_mark = "\033_PTY HARNESS DRAINED\033\\";
+constexpr int poll_ms = 2;  // how often the child's state is looked at while it is quiet
+
 int64_t monotonic_ns() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Where to look again for a text in a string that has grown: far enough back to catch one that straddled.
+size_t search_from(size_t old_size, const std::string& text) {
+    return old_size >= text.size() ? old_size - text.size() + 1 : 0;
 }
 
 void on_output(const char* bytes, size_t length, void* user) {
@@ -161,67 +176,147 @@ int Session::execute(const std::string& binary) {
     }
     tcgetattr(slave_, &before_);
     const int64_t start = monotonic_ns();
-    const pid_t child = fork();
-    if (child == 0) {
+    child_ = fork();
+    if (child_ == 0) {
         close(master_);
         start_child(script_, slave_, binary);
     }
-    bool signalled = false, resized = false, typed = false;
     int status = -1;
-    int64_t ended_at = -1;
-    for (;;) {
+    bool ended = false;
+    do_steps();
+    while (!ended) {
         const int64_t now = monotonic_ns() - start;
-        const int64_t now_ms = now / 1'000'000;
-        if (!signalled && script_.signal_at_ms >= 0 && now_ms >= script_.signal_at_ms) {
-            kill(child, script_.signal_number);
-            signalled = true;
-        }
-        if (!typed && script_.typed_at_ms >= 0 && now_ms >= script_.typed_at_ms) {
-            reply(script_.typed.data(), script_.typed.size());
-            typed = true;
-        }
-        if (!during_.taken && script_.picture_at_ms >= 0 && now_ms >= script_.picture_at_ms) {
-            during_ = picture();
-        }
-        if (!resized && script_.resize_at_ms >= 0 && now_ms >= script_.resize_at_ms) {
-            winsize bigger{static_cast<unsigned short>(script_.resize_rows),
-                           static_cast<unsigned short>(script_.resize_columns), 0, 0};
-            vterm_set_size(vt_, script_.resize_rows, script_.resize_columns);
-            ioctl(master_, TIOCSWINSZ, &bigger);
-            resized = true;
-        }
-        if (ended_at < 0) {
-            // Sampled before reaping, so the last sample holds the ended program's figures too.
-            uint64_t count = 0;
-            if (write_calls_of(child, count)) write_counts_.push_back({now, count});
-        }
-        if (ended_at < 0 && wait4(child, &status, WNOHANG, &usage_) == child) {
-            ended_at = now;
+        // Sampled before reaping, so the last sample holds the ended program's figures too.
+        uint64_t count = 0;
+        if (write_calls_of(child_, count)) write_counts_.push_back({now, count});
+        int got_status = 0;
+        const pid_t changed = wait4(child_, &got_status, WNOHANG | WUNTRACED | WCONTINUED, &usage_);
+        if (changed == child_ && (WIFEXITED(got_status) || WIFSIGNALED(got_status))) {
+            status = got_status;
             wall_ns_ = now;
+            ended = true;
+        } else if (changed == child_) {
+            stopped_ = WIFSTOPPED(got_status);
+            do_steps();
         }
-        if (ended_at >= 0 && now - ended_at > 100'000'000) {
-            break;  // the program's last bytes have been read
-        }
-        if (now_ms > script_.timeout_ms) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            break;
+        if (!ended && now / 1'000'000 > script_.timeout_ms) {
+            kill(child_, SIGKILL);
+            waitpid(child_, &status, 0);
+            ended = true;
         }
         pollfd p{master_, POLLIN, 0};
-        if (poll(&p, 1, 2) > 0 && (p.revents & POLLIN)) {
+        if (!ended && poll(&p, 1, poll_ms) > 0 && (p.revents & POLLIN)) {
             char buffer[65536];
             const ssize_t got = read(master_, buffer, sizeof buffer);
             if (got > 0) {
-                chunks_.push_back({monotonic_ns() - start, std::string(buffer, static_cast<size_t>(got))});
-                if (script_.reports_sync && chunks_.back().bytes.find("\033[?2026$p") != std::string::npos) {
-                    reply("\033[?2026;2$y", 11);
-                }
-                feed(chunks_.back().bytes);
+                take_output(std::string(buffer, static_cast<size_t>(got)), monotonic_ns() - start);
             }
         }
     }
+    drain();
     tcgetattr(slave_, &after_);
     return status;
+}
+
+// Reads what the ended program left in the pty, up to the mark written after it.
+void Session::drain() {
+    if (write(slave_, drained_mark.data(), drained_mark.size()) != static_cast<ssize_t>(drained_mark.size())) {
+        return;
+    }
+    std::string rest;
+    size_t mark = std::string::npos;
+    while (mark == std::string::npos) {
+        pollfd p{master_, POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(script_.timeout_ms)) <= 0) {
+            break;
+        }
+        char buffer[65536];
+        const ssize_t got = read(master_, buffer, sizeof buffer);
+        if (got <= 0) {
+            break;
+        }
+        rest.append(buffer, static_cast<size_t>(got));
+        mark = rest.find(drained_mark);
+    }
+    take_output(rest.substr(0, mark), wall_ns_);
+}
+
+void Session::take_output(const std::string& bytes, int64_t at_ns) {
+    if (bytes.empty()) {
+        return;
+    }
+    chunks_.push_back({at_ns, bytes});
+    const size_t old_size = output_.size();
+    output_ += bytes;
+    if (!query_sent_ && output_.find(cursor_request, search_from(old_size, cursor_request)) != std::string::npos) {
+        query_sent_ = true;
+        do_steps();  // before the emulator sees the request, and so before it answers
+    }
+    if (script_.reports_sync && !sync_answered_ &&
+        output_.find(sync_request, search_from(old_size, sync_request)) != std::string::npos) {
+        sync_answered_ = true;
+        reply(sync_report.data(), sync_report.size());
+    }
+    for (size_t end = output_.find(frame_end, search_from(old_size, frame_end)); end != std::string::npos;
+         end = output_.find(frame_end, end + frame_end.size())) {
+        const size_t after = end + frame_end.size();
+        feed_output_to(after);
+        if (!title_shown_ && output_.find(title_text, frame_begin_) < end) {
+            title_shown_ = true;
+            do_steps();
+        }
+        frame_begin_ = after;
+    }
+    feed_output_to(output_.size());
+}
+
+void Session::feed_output_to(size_t end) {
+    if (end > fed_) {
+        feed(output_.substr(fed_, end - fed_));
+        fed_ = end;
+    }
+}
+
+bool Session::reached(Moment moment) const {
+    switch (moment) {
+    case Moment::started: return true;
+    case Moment::query_sent: return query_sent_;
+    case Moment::title_shown: return title_shown_;
+    case Moment::stopped: return stopped_;
+    }
+    return false;
+}
+
+void Session::do_steps() {
+    while (next_step_ < script_.steps.size() && reached(script_.steps[next_step_].moment)) {
+        act(script_.steps[next_step_++]);
+    }
+}
+
+void Session::act(const Step& step) {
+    switch (step.act) {
+    case Act::picture:
+        pictures_.push_back(picture());
+        break;
+    case Act::signal:
+        kill(child_, step.signal_number);
+        break;
+    case Act::type:
+        reply(step.keys.data(), step.keys.size());
+        break;
+    case Act::resize: {
+        const winsize new_size{static_cast<unsigned short>(step.rows), static_cast<unsigned short>(step.columns),
+                               0, 0};
+        vterm_set_size(vt_, step.rows, step.columns);
+        ioctl(master_, TIOCSWINSZ, &new_size);
+        break;
+    }
+    }
+}
+
+const Picture& Session::picture_during() const {
+    static const Picture untaken;
+    return pictures_.empty() ? untaken : pictures_.front();
 }
 
 uint64_t Session::writes_by(int64_t at_ns) const {
@@ -247,11 +342,9 @@ std::vector<Chunk> Session::bursts(int64_t gap_ns) const {
 
 std::string Session::queued_input() {
     std::string queued;
-    pollfd p{slave_, POLLIN, 0};
-    while (poll(&p, 1, 50) > 0 && (p.revents & POLLIN)) {
-        char buffer[256];
-        const ssize_t got = read(slave_, buffer, sizeof buffer);
-        if (got <= 0) break;
+    fcntl(slave_, F_SETFL, fcntl(slave_, F_GETFL) | O_NONBLOCK);
+    char buffer[256];
+    for (ssize_t got; (got = read(slave_, buffer, sizeof buffer)) > 0;) {
         queued.append(buffer, static_cast<size_t>(got));
     }
     return queued;

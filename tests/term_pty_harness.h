@@ -15,6 +15,35 @@ struct VTermScreen;
 
 namespace pty_harness {
 
+// Moments of a run that a step waits for. Each is an event in the run, never a time.
+enum class Moment {
+    started,      // the program has been started
+    query_sent,   // the cursor position request has come, and the emulator has not answered it yet
+    title_shown,  // the frame that holds the title has been drawn (its synchronized update has ended)
+    stopped,      // the program is stopped (job control)
+};
+
+enum class Act {
+    picture,  // takes a picture of the emulator's screen
+    signal,   // sends signal_number to the program
+    type,     // types keys on the terminal's keyboard
+    resize,   // gives the terminal rows x columns, as a window manager would
+};
+
+struct Step {
+    Moment moment;
+    Act act;
+    int signal_number = 0;
+    std::string keys;
+    int rows = 0;
+    int columns = 0;
+};
+
+inline Step picture_at(Moment moment) { return {moment, Act::picture, 0, {}, 0, 0}; }
+inline Step signal_at(Moment moment, int signal_number) { return {moment, Act::signal, signal_number, {}, 0, 0}; }
+inline Step type_at(Moment moment, std::string keys) { return {moment, Act::type, 0, std::move(keys), 0, 0}; }
+inline Step resize_at(Moment moment, int rows, int columns) { return {moment, Act::resize, 0, {}, rows, columns}; }
+
 struct Script {
     int rows = 25;
     int columns = 80;
@@ -23,17 +52,10 @@ struct Script {
     std::string user_lines;      // shown by the emulator before the program starts, as if typed earlier
     std::string stdout_path;     // standard output goes there instead of the terminal
     bool stdout_to_closed_pipe = false;  // standard output is a pipe nobody reads
-    int64_t signal_at_ms = -1;   // when to send the signal, from the start
-    int signal_number = SIGTERM;
-    int64_t picture_at_ms = -1;  // when to take a picture of the screen
-    int64_t resize_at_ms = -1;
-    int resize_rows = 0;
-    int resize_columns = 0;
-    std::string typed;           // keys typed on the terminal's keyboard
-    int64_t typed_at_ms = -1;
+    std::vector<Step> steps;     // done in order, each once its moment has come
     bool answers_queries = true;  // pass the emulator's replies (cursor position and others) back
     bool reports_sync = false;   // answer a request for mode 2026 as a terminal that has it
-    int64_t timeout_ms = 20000;
+    int64_t timeout_ms = 20000;  // a bound for a run that hangs, never reached by a sound one
 };
 
 // One read from the terminal's master side, with the moment it arrived.
@@ -80,7 +102,11 @@ public:
     bool pen_is_plain() const;
     // Feeds more bytes to the emulator, as if another program wrote them afterwards.
     void feed(const std::string& bytes);
-    const Picture& picture_during() const { return during_; }
+    // The pictures the script's steps took, in order; the first of them, or an untaken one.
+    const std::vector<Picture>& pictures() const { return pictures_; }
+    const Picture& picture_during() const;
+    // Everything the program wrote to the terminal, in order.
+    const std::string& output() const { return output_; }
     const std::vector<Chunk>& chunks() const { return chunks_; }
     // The chunks joined into bursts: a read less than gap_ns after the one before belongs to its burst,
     // since the terminal may hand one write over in several reads.
@@ -103,13 +129,29 @@ public:
     void cursor_shown(bool visible) { cursor_visible_ = visible; }
 
 private:
+    void take_output(const std::string& bytes, int64_t at_ns);
+    void feed_output_to(size_t end);
+    void do_steps();
+    bool reached(Moment moment) const;
+    void act(const Step& step);
+    void drain();
+
     Script script_;
     VTerm* vt_ = nullptr;
     VTermScreen* screen_ = nullptr;
     int master_ = -1;
     int slave_ = -1;  // held open so the terminal outlives the program and its settings can be read
+    pid_t child_ = -1;
     std::vector<Chunk> chunks_;
-    Picture during_;
+    std::string output_;
+    size_t fed_ = 0;          // bytes of output_ the emulator has been given
+    size_t frame_begin_ = 0;  // where the frame being read began in output_
+    size_t next_step_ = 0;
+    bool query_sent_ = false;
+    bool sync_answered_ = false;
+    bool title_shown_ = false;
+    bool stopped_ = false;
+    std::vector<Picture> pictures_;
     int scrollback_ = 0;
     bool cursor_visible_ = true;
     termios before_{};

@@ -1,0 +1,24 @@
+// The key the program waits for ("Hit any key"), read from the terminal as the user types it.
+#pragma once
+
+#include <cstdint>
+
+namespace term {
+
+class Tty;
+
+class KeyReader {
+public:
+    // tty may be null (or closed): there is no keyboard, and Enter is pressed at once.
+    explicit KeyReader(Tty* tty) : tty_(tty) {}
+
+    // A key, if one has been typed since the program began to wait; the first call
+    // puts the terminal in key mode, throwing away what was typed before.
+    bool next(uint16_t& key);
+
+private:
+    Tty* tty_;
+    bool key_mode_ = false;
+};
+
+}  // namespace term
