@@ -1,4 +1,4 @@
-// The documents that ship: the manual page renders cleanly and says what a user looks for.
+// The documents that ship: the manual page renders cleanly and says what a user looks for; the picture is current.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -14,6 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path source_dir = VORTANE_SOURCE_DIR;
+const fs::path build_dir = VORTANE_BUILD_DIR;
 
 struct Result {
     int status;
@@ -58,6 +59,17 @@ TEST(ManualPage, HasEverySectionAndEveryOptionOfTheHelp) {
           "DOS 2.10", ".BR clear (1)", ".BR tput (1)", ".BR dosbox (1)", "7136", "8000", "4096"}) {
         EXPECT_NE(page.find(needed), std::string::npos) << needed;
     }
+}
+
+TEST(Picture, CommittedPictureIsWhatTheProgramDrawsNow) {
+    const fs::path drawn = build_dir / "docs-tests" / "vortane.svg";
+    fs::create_directories(drawn.parent_path());
+    fs::remove(drawn);
+    const Result made = shell(std::string("'") + VORTANE_PICTURE + "' '" + drawn.string() + "'");
+    ASSERT_EQ(made.status, 0) << made.output;
+    const std::string committed = contents(source_dir / "docs" / "vortane.svg");
+    ASSERT_FALSE(committed.empty());
+    EXPECT_TRUE(contents(drawn) == committed) << "docs/vortane.svg is stale: run tools/picture and commit it";
 }
 
 }  // namespace

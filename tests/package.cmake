@@ -11,5 +11,11 @@ gtest_discover_tests(package_test DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LA
 
 add_executable(docs_test ${CMAKE_CURRENT_SOURCE_DIR}/docs_test.cpp)
 target_link_libraries(docs_test PRIVATE GTest::gtest_main)
-target_compile_definitions(docs_test PRIVATE ${shipping_definitions})
+target_compile_definitions(docs_test PRIVATE ${shipping_definitions} VORTANE_PICTURE="$<TARGET_FILE:vortane_picture>")
+add_dependencies(docs_test vortane_picture)
 gtest_discover_tests(docs_test DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 LABELS docs)
+
+# The picture's recording of a run, frame by frame.
+add_executable(picture_test ${CMAKE_CURRENT_SOURCE_DIR}/picture_test.cpp)
+target_link_libraries(picture_test PRIVATE picture_film vortane_core pc_model GTest::gtest_main)
+gtest_discover_tests(picture_test DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 60 LABELS docs)
