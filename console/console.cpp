@@ -6,22 +6,16 @@
 #include "console/run_errors.h"
 #include "platform/bios_data_area.h"
 #include "platform/platform.h"
+#include "platform/standard_palette.h"
+#include "platform/text_attribute.h"
 
 namespace {
 
 constexpr uint8_t default_attribute = 0x07;  // foreground 7 on background 0
-constexpr uint8_t foreground_bits = 0x0F;
-constexpr uint8_t background_bits = 0x70;
-constexpr uint8_t blink_colours = 0x10;      // colours 16 to 31 are the blinking forms of 0 to 15
-constexpr uint8_t blink_shift = 3;           // colour bit 4 becomes attribute bit 7
 constexpr uint16_t cursor_hidden_shape = 0x2000;  // bit 5 of the start line switches the cursor off
 constexpr uint8_t standard_rows = 25;
 constexpr uint8_t ega_rows = 43;
 constexpr uint8_t vga_rows = 50;
-
-// The standard 16-colour text palette (brown at 6), then a black border.
-const uint8_t standard_palette[17] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07, 0x38,
-                                      0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x00};
 
 struct Console {
     bool started;
@@ -40,13 +34,17 @@ struct Console {
 
 Console con;
 
+bool colour_display() {
+    return bda::is_colour_crtc(platform::bda_byte(bda::crtc_port));
+}
+
 bool is_text_mode(uint8_t mode) {
     return mode <= bda::colour_text_80_mode || mode == bda::mono_text_mode;
 }
 
 // 40 or 80 columns at 25 rows anywhere, 43 rows on EGA and VGA, 50 on VGA.
 bool mode_supported(platform::VideoMode mode, uint8_t rows, bool has_ega, bool has_vga) {
-    if (!is_text_mode(mode.mode) || (mode.columns != 40 && mode.columns != 80)) {
+    if (!is_text_mode(mode.mode) || (mode.columns != bda::narrow_text_columns && mode.columns != bda::wide_text_columns)) {
         return false;
     }
     return rows == standard_rows || (has_ega && rows == ega_rows) || (has_vga && rows == vga_rows);
@@ -82,10 +80,9 @@ void settle_mode(platform::VideoMode mode, platform::CursorInfo cursor) {
         con.column = static_cast<uint8_t>(cursor.column + 1);
         return;
     }
-    const bool colour = platform::bda_byte(bda::crtc_port) == bda::colour_crtc_port_low;
-    const uint8_t text_mode = !colour              ? bda::mono_text_mode
-                              : mode.columns == 40 ? bda::colour_text_40_mode
-                                                   : bda::colour_text_80_mode;
+    const uint8_t text_mode = !colour_display()                         ? bda::mono_text_mode
+                              : mode.columns == bda::narrow_text_columns ? bda::colour_text_40_mode
+                                                                         : bda::colour_text_80_mode;
     platform::video_set_mode(text_mode);
     const platform::VideoMode now = platform::video_get_mode();
     con.columns = now.columns;
@@ -113,9 +110,9 @@ void start() {
         con.row = static_cast<uint8_t>(con.rows - 1);
     }
     // The colour palette would turn a monochrome mode's text black, so it goes only to colour modes.
-    con.loads_palette = con.has_ega && platform::bda_byte(bda::crtc_port) == bda::colour_crtc_port_low;
+    con.loads_palette = con.has_ega && colour_display();
     if (con.loads_palette) {
-        platform::video_set_palette(standard_palette);
+        platform::video_set_palette(video::standard_palette);
     }
 }
 
@@ -169,8 +166,8 @@ __attribute__((noinline)) void console_print_line(const Text& text) {
 
 void console_set_foreground(uint16_t colour) {
     start();
-    con.attribute = static_cast<uint8_t>((con.attribute & background_bits) | (colour & foreground_bits) |
-                                         ((colour & blink_colours) << blink_shift));
+    con.attribute = static_cast<uint8_t>((con.attribute & text_attribute::background_bits) |
+                                         (colour & text_attribute::colour_bits) | text_attribute::blink_bit(colour));
 }
 
 __attribute__((noinline)) void console_move_cursor(uint16_t row, uint16_t column) {
@@ -188,7 +185,7 @@ void console_hand_back() {
         return;
     }
     if (con.loads_palette) {
-        platform::video_set_palette(standard_palette);
+        platform::video_set_palette(video::standard_palette);
     }
     platform::video_select_page(con.page);
     if (con.column > con.columns) {

@@ -45,24 +45,27 @@ uint16_t room_above(uint16_t base, uint16_t limit) {
     return room < limit ? room : limit;
 }
 
+// A byte or a word of the BIOS data area, through FS. The mov takes its size
+// from the value (%z0); "q" is a register with a byte form, which a word may use too.
+template <typename T>
+T bda_read(uint16_t offset) {
+    T value;
+    asm volatile("pushw %1\n\tpopw %%fs\n\tmov%z0 %%fs:%2, %0"
+                 : "=q"(value)
+                 : "i"(bda::segment), "m"(at_offset<T>(offset)));
+    return value;
+}
+
 }  // namespace
 
 namespace platform {
 
 uint8_t bda_byte(uint16_t offset) {
-    uint8_t value;
-    asm volatile("pushw %1\n\tpopw %%fs\n\tmovb %%fs:%2, %0"
-                 : "=q"(value)
-                 : "i"(bda::segment), "m"(at_offset<uint8_t>(offset)));
-    return value;
+    return bda_read<uint8_t>(offset);
 }
 
 uint16_t bda_word(uint16_t offset) {
-    uint16_t value;
-    asm volatile("pushw %1\n\tpopw %%fs\n\tmovw %%fs:%2, %0"
-                 : "=r"(value)
-                 : "i"(bda::segment), "m"(at_offset<uint16_t>(offset)));
-    return value;
+    return bda_read<uint16_t>(offset);
 }
 
 uint8_t port_in(uint16_t port) {

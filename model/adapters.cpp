@@ -75,6 +75,8 @@ const ModeInfo* find_mode(Adapter adapter, uint8_t mode, uint8_t rows) {
     return nullptr;
 }
 
-uint8_t start_mode(Adapter adapter) { return adapter == Adapter::mda ? 0x07 : 0x03; }
+uint8_t start_mode(Adapter adapter) {
+    return adapter == Adapter::mda ? bda::mono_text_mode : bda::colour_text_80_mode;
+}
 
 }  // namespace model

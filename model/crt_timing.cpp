@@ -2,12 +2,12 @@
 #include "model/crt_timing.h"
 
 #include "model/machine.h"
+#include "model/wide_int.h"
 
 namespace model {
 
 namespace {
 
-__extension__ typedef __int128 wide;  // products of times and clock rates overflow 64 bits
 constexpr int64_t ns_per_second = 1'000'000'000;
 
 // Dot clocks, line lengths and frame heights of the usual text-mode rasters.

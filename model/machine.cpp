@@ -23,7 +23,7 @@ void Machine::State::advance_to(int64_t time_ns) {
 }
 
 Machine::Machine(const Config& config) : s_(std::make_unique<State>(config)) {
-    s_->set_mode(*find_mode(config.adapter, start_mode(config.adapter), default_text_rows));
+    s_->video.set_mode(*find_mode(config.adapter, start_mode(config.adapter), default_text_rows));
     s_->memory.set_bda_dword(bda::timer_ticks, config.start_ticks);
     s_->previous_current = current_machine;
     current_machine = this;
@@ -46,7 +46,7 @@ Machine& Machine::current() {
 void Machine::set_mode(uint8_t mode, uint8_t rows) {
     const ModeInfo* info = find_mode(s_->config.adapter, mode, rows);
     if (info == nullptr) throw std::invalid_argument("the adapter has no such video mode");
-    s_->set_mode(*info);
+    s_->video.set_mode(*info);
 }
 
 void Machine::set_cursor(uint8_t row, uint8_t column) { s_->video.set_cursor(s_->video.active_page(), row, column); }

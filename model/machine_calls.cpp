@@ -109,7 +109,7 @@ void Machine::video_set_mode(uint8_t mode) {
     s_->spend(cost::bios_service_ns);
     s_->forget_read();
     ++s_->mode_sets;
-    if (const ModeInfo* info = find_mode(s_->config.adapter, mode, default_text_rows)) s_->set_mode(*info);
+    if (const ModeInfo* info = find_mode(s_->config.adapter, mode, default_text_rows)) s_->video.set_mode(*info);
 }
 
 platform::CursorInfo Machine::video_get_cursor(uint8_t page) {

@@ -68,7 +68,6 @@ struct Machine::State {
     bool same_read(LastRead::Place place, uint16_t address, uint16_t value) const {
         return last_read.place == place && last_read.address == address && last_read.value == value;
     }
-    void set_mode(const ModeInfo& mode) { video.set_mode(mode); }
 };
 
 }  // namespace model

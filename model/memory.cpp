@@ -34,10 +34,6 @@ void Memory::set_bda_dword(uint16_t offset, uint32_t value) {
     set_bda_word(static_cast<uint16_t>(offset + 2), static_cast<uint16_t>(value >> 16));
 }
 
-bool Memory::is_video_segment(uint16_t segment) {
-    return segment == bda::mono_video_segment || segment == bda::colour_video_segment;
-}
-
 uint8_t* Memory::window(uint16_t segment) {
     if (segment == bda::mono_video_segment) return mono_.data();
     if (segment == bda::colour_video_segment) return colour_.data();

@@ -20,8 +20,6 @@ public:
     void set_bda_word(uint16_t offset, uint16_t value);
     void set_bda_dword(uint16_t offset, uint32_t value);
 
-    // True for the two segments that hold video memory.
-    static bool is_video_segment(uint16_t segment);
     // A 16-bit store, low byte first; bytes that fall outside the window are dropped.
     void store_word(uint16_t segment, uint16_t offset, uint16_t value);
     // Reads a 16-bit value; bytes outside the window read as FFh, like a bus with nothing on it.

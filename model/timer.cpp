@@ -3,12 +3,12 @@
 
 #include "model/machine.h"
 #include "model/memory.h"
+#include "model/wide_int.h"
 #include "platform/bios_data_area.h"
 
 namespace model {
 
 namespace {
-__extension__ typedef __int128 wide;  // products of times and clock rates overflow 64 bits
 constexpr uint8_t midnight_passed = 1;
 }  // namespace
 

@@ -15,10 +15,6 @@ constexpr char line_feed = '\n';
 constexpr char backspace = '\b';
 constexpr char bell = '\a';
 
-// The palette a mode set loads on EGA and VGA: the 16 text colours and a black border.
-constexpr std::array<uint8_t, palette_bytes> standard_palette = {
-    0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07, 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x00};
-
 uint16_t cell_of(uint8_t character, uint8_t attribute) {
     return static_cast<uint16_t>(character | attribute << 8);
 }
@@ -150,6 +146,7 @@ bool VideoBios::load_palette(const uint8_t* registers) {
     return true;
 }
 
-void VideoBios::load_standard_palette() { palette_ = standard_palette; }
+// A mode set on EGA and VGA loads the standard palette.
+void VideoBios::load_standard_palette() { load_palette(video::standard_palette); }
 
 }  // namespace model

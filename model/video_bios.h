@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "model/adapters.h"
+#include "platform/standard_palette.h"
 
 namespace model {
 
@@ -12,7 +13,7 @@ class Memory;
 
 constexpr uint16_t blank_cell_07 = 0x0720;  // a space in light grey on black
 constexpr uint8_t cursor_hidden_bit = 0x20;  // bit 5 of the start line turns the cursor off
-constexpr std::size_t palette_bytes = 17;   // 16 palette registers and the border register
+using video::palette_bytes;
 
 class VideoBios {
 public:

@@ -25,10 +25,20 @@ constexpr uint8_t colour_text_40_mode = 0x01;
 constexpr uint8_t colour_text_80_mode = 0x03;
 constexpr uint8_t mono_text_mode = 0x07;
 
+// The widths of the standard text modes, as kept at screen_columns.
+constexpr uint8_t narrow_text_columns = 40;
+constexpr uint8_t wide_text_columns = 80;
+
 constexpr uint8_t colour_crtc_port_low = 0xD4;  // low byte of port 3D4h
 constexpr uint16_t colour_video_segment = 0xB800;
 constexpr uint16_t mono_video_segment = 0xB000;
 constexpr uint16_t crt_status_from_crtc = 6;    // status port = CRT controller port + 6
 constexpr uint8_t crt_status_not_displaying = 0x01;  // status bit 0: retrace
+
+// The colour test: the display runs on the colour CRT controller when the low
+// byte of the port word at crtc_port is D4h; any other value is monochrome.
+constexpr bool is_colour_crtc(uint8_t crtc_port_low) {
+    return crtc_port_low == colour_crtc_port_low;
+}
 
 }  // namespace bda

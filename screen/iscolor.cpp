@@ -5,5 +5,5 @@
 
 int16_t ISCOLOR() {
     // Only the low byte of the port word counts: D4h is port 3D4h, the colour controller.
-    return platform::bda_byte(bda::crtc_port) == bda::colour_crtc_port_low ? -1 : 0;
+    return bda::is_colour_crtc(platform::bda_byte(bda::crtc_port)) ? -1 : 0;
 }

@@ -68,7 +68,7 @@ bool await_retrace_rises(uint16_t status_port) {
 
 void WIPESCR(uint16_t attribute) {
     const uint16_t crtc_port = platform::bda_word(bda::crtc_port);
-    const bool colour = platform::bda_byte(bda::crtc_port) == bda::colour_crtc_port_low;
+    const bool colour = bda::is_colour_crtc(platform::bda_byte(bda::crtc_port));
     const uint16_t segment = colour ? bda::colour_video_segment : bda::mono_video_segment;
     const uint16_t status_port = static_cast<uint16_t>(crtc_port + bda::crt_status_from_crtc);
     const uint16_t blank_cell = static_cast<uint16_t>(blank_character | (attribute << 8));

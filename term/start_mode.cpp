@@ -50,7 +50,7 @@ StartMode start_mode_for(Display display, int terminal_rows, int terminal_column
     if (!colour) {
         return {hercules_graphics, rows_25, false};
     }
-    return {terminal_columns == 40 ? graphics_40 : graphics_80, rows_25, false};
+    return {terminal_columns == bda::narrow_text_columns ? graphics_40 : graphics_80, rows_25, false};
 }
 
 }  // namespace term
