@@ -6,6 +6,8 @@
 #include "console/console.h"
 #include "console/text.h"
 #include "model/machine.h"
+#include "platform/platform.h"
+#include "platform/standard_palette.h"
 #include "run_support.h"
 
 namespace {
@@ -161,12 +163,21 @@ class ConsolePalette : public testing::TestWithParam<PaletteCase> {};
 TEST_P(ConsolePalette, LoadsTheStandardPaletteAtStartAndAtTheEndInColourModesOfEgaAndVga) {
     model::Machine machine({.adapter = GetParam().adapter});
     machine.set_mode(GetParam().mode);
-    run_support::run_program(machine);
-    EXPECT_EQ(machine.palette_loads(), GetParam().loads);
-    if (GetParam().loads != 0) {
-        const uint8_t standard[17] = {0, 1, 2, 3, 4, 5, 0x14, 7, 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0};
-        EXPECT_TRUE(std::equal(standard, standard + 17, machine.palette()));
+    // A palette of the user's own, which only the console's loads can replace.
+    uint8_t users[video::palette_bytes];
+    for (uint8_t i = 0; i != video::palette_bytes; ++i) {
+        users[i] = static_cast<uint8_t>(0x3F - i);
     }
+    platform::video_set_palette(users);
+    const int loads_before = machine.palette_loads();
+    uint8_t before[video::palette_bytes];
+    std::copy(machine.palette(), machine.palette() + video::palette_bytes, before);
+
+    run_support::run_program(machine);
+
+    EXPECT_EQ(machine.palette_loads() - loads_before, GetParam().loads);
+    const uint8_t* expected = GetParam().loads != 0 ? video::standard_palette : before;
+    EXPECT_TRUE(std::equal(expected, expected + video::palette_bytes, machine.palette()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Adapters, ConsolePalette,

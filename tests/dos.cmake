@@ -29,7 +29,6 @@ add_executable(dos_image_test dos_image_test.cpp)
 target_link_libraries(dos_image_test PRIVATE GTest::gtest_main)
 target_compile_options(dos_image_test PRIVATE -Wall -Wextra)
 target_compile_definitions(dos_image_test PRIVATE
-  VORTANE_COM="${CMAKE_BINARY_DIR}/VORTANE.COM"
   VORTANE_ELF="${CMAKE_BINARY_DIR}/VORTANE.elf"
   OBJDUMP="${CMAKE_OBJDUMP}")
 add_dependencies(dos_image_test vortane_com)

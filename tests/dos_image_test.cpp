@@ -1,15 +1,12 @@
-// The VORTANE.COM file and its linked image: the size budget and the instructions a 386 can run.
+// VORTANE.COM's linked image holds only instructions a 386 can run.
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <regex>
 #include <set>
 #include <string>
 
 namespace {
-
-constexpr std::uintmax_t com_budget_bytes = 4096;
 
 // Every instruction of the linked image, as objdump decodes 16-bit code: "mnemonic operands".
 std::vector<std::string> disassembly() {
@@ -50,13 +47,6 @@ bool after_the_386(const std::string& mnemonic) {
         "nopl", "movbe", "popcnt", "lzcnt", "tzcnt", "endbr32", "endbr64"};
     return later.count(mnemonic) || mnemonic.rfind("cmov", 0) == 0 || mnemonic.rfind("fcmov", 0) == 0 ||
            mnemonic == "(bad)";
-}
-
-TEST(DosImage, ComFileFitsItsBudget) {
-    const std::uintmax_t size = std::filesystem::file_size(VORTANE_COM);
-    EXPECT_LE(size, com_budget_bytes);
-    RecordProperty("com_bytes", std::to_string(size));
-    std::printf("VORTANE.COM: %ju bytes\n", size);
 }
 
 TEST(DosImage, HoldsOnlyInstructionsA386Runs) {

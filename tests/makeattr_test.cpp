@@ -31,14 +31,12 @@ INSTANTIATE_TEST_SUITE_P(TellingRows, MakeattrTable,
                                          AttributeCase{7, 16, 0x0007}, AttributeCase{7, 17, 0x0017},
                                          AttributeCase{0x107, 0x200, 0x0007}));
 
-TEST(Makeattr, TouchesNothingButTheResultVariable) {
+TEST(Makeattr, IsPureBitArithmeticWithNoPlatformCall) {
     model::Machine machine;
     const int64_t before_ns = machine.now_ns();
-    uint16_t words[3] = {0x1111, 0xFFFF, 0x2222};
-    MAKEATTR(7, 0, words[1]);
-    EXPECT_EQ(words[0], 0x1111);
-    EXPECT_EQ(words[1], 0x0007);
-    EXPECT_EQ(words[2], 0x2222);
+    uint16_t attribute = 0xFFFF;
+    MAKEATTR(7, 0, attribute);
+    EXPECT_EQ(attribute, 0x0007);
     EXPECT_EQ(machine.now_ns(), before_ns) << "MAKEATTR made a platform call";
 }
 

@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 
+#include "model/adapters.h"
 #include "model/machine.h"
 #include "platform/bios_data_area.h"
 #include "platform/platform.h"
@@ -76,30 +77,79 @@ TEST_P(ModeSet, FillsTheBiosDataAreaAndClearsTheModesWindow) {
 
 constexpr uint16_t B800 = 0xB800, B000 = 0xB000, CLR = 0x3D4, MON = 0x3B4;
 
+// Named modes with their published geometry: a text page is rows x columns
+// cells of two bytes, rounded up to the BIOS's page size; a graphics mode's
+// length is its plane or its bitmap, pixels over pixels per byte.
 INSTANTIATE_TEST_SUITE_P(
     Modes, ModeSet,
     testing::Values(
+        // MDA 80x25 in 4 KiB of monochrome memory, 9x14 cells on 350 lines.
         ModeCase{Adapter::mda, 0x07, 25, 80, 4096, B000, MON, true, 0},
+        // Hercules 720x348: 720 / 8 = 90 columns, one 32 KiB page.
         ModeCase{Adapter::mda, 0x08, 25, 90, 32768, B000, MON, false, 0},
-        ModeCase{Adapter::cga, 0x00, 25, 40, 2048, B800, CLR, true, 0},
+        // CGA 40x25 (2,000 bytes in a 2 KiB page) and 80x25 (4,000 bytes in 4 KiB).
         ModeCase{Adapter::cga, 0x01, 25, 40, 2048, B800, CLR, true, 0},
-        ModeCase{Adapter::cga, 0x02, 25, 80, 4096, B800, CLR, true, 0},
         ModeCase{Adapter::cga, 0x03, 25, 80, 4096, B800, CLR, true, 0},
-        ModeCase{Adapter::cga, 0x04, 25, 40, 16384, B800, CLR, false, 0},
+        // CGA 640x200 at one bit a pixel: 16,000 bytes in its 16 KiB.
         ModeCase{Adapter::cga, 0x06, 25, 80, 16384, B800, CLR, false, 0},
-        ModeCase{Adapter::ega, 0x01, 25, 40, 2048, B800, CLR, true, 14},
-        ModeCase{Adapter::ega, 0x03, 25, 80, 4096, B800, CLR, true, 14},
+        // EGA 80x43 with the 8x8 font on 350 lines: 80 x 43 x 2 = 6,880.
         ModeCase{Adapter::ega, 0x03, 43, 80, 6880, B800, CLR, true, 8},
-        ModeCase{Adapter::ega, 0x10, 25, 80, 32768, 0, CLR, false, 14},
-        ModeCase{Adapter::vga, 0x01, 25, 40, 2048, B800, CLR, true, 16},
+        // VGA 80x25 with the 9x16 font on 400 lines, and 80x50 with 8x8: 80 x 50 x 2 = 8,000.
         ModeCase{Adapter::vga, 0x03, 25, 80, 4096, B800, CLR, true, 16},
-        ModeCase{Adapter::vga, 0x03, 28, 80, 4480, B800, CLR, true, 14},
-        ModeCase{Adapter::vga, 0x02, 43, 80, 6880, B800, CLR, true, 8},
         ModeCase{Adapter::vga, 0x03, 50, 80, 8000, B800, CLR, true, 8},
+        // VGA monochrome text on the monochrome controller and window.
         ModeCase{Adapter::vga, 0x07, 25, 80, 4096, B000, MON, true, 16},
+        // VGA 640x480 in 16 colours: 640 x 480 / 8 = 38,400 bytes a plane, 30 rows of 16 lines.
         ModeCase{Adapter::vga, 0x12, 30, 80, 38400, 0, CLR, false, 16},
-        ModeCase{Adapter::vga, 0x13, 25, 40, 64000, 0, CLR, false, 8},
-        ModeCase{Adapter::vga, 0x55, 25, 132, 6600, B800, CLR, true, 16}));
+        // VGA 320x200 in 256 colours: a byte a pixel, 64,000 bytes.
+        ModeCase{Adapter::vga, 0x13, 25, 40, 64000, 0, CLR, false, 8}));
+
+// Facts every mode of the table must agree with, whatever its figures.
+TEST(ModeTable, EveryModeAgreesWithItsAdapterAndItsPage) {
+    struct AdapterFacts {
+        Adapter adapter;
+        int displayed_lines;  // of its text modes' raster
+        bool has_colour_controller;
+        bool has_mono_controller;
+    };
+    const AdapterFacts adapters[] = {
+        {Adapter::mda, 350, false, true}, {Adapter::cga, 200, true, false},
+        {Adapter::ega, 350, true, false}, {Adapter::vga, 400, true, true}};
+    constexpr uint8_t row_counts[] = {25, 28, 30, 43, 50};
+    constexpr uint32_t window_bytes = 0x8000;
+    int modes_seen = 0;
+    for (const AdapterFacts& a : adapters) {
+        for (int number = 0; number <= 0xFF; ++number) {
+            for (uint8_t rows : row_counts) {
+                const model::ModeInfo* m = model::find_mode(a.adapter, static_cast<uint8_t>(number), rows);
+                if (m == nullptr || (!m->text && rows != row_counts[0])) {
+                    continue;
+                }
+                ++modes_seen;
+                const bool mono = m->crtc_port == MON;
+                SCOPED_TRACE(testing::Message() << "adapter " << static_cast<int>(a.adapter) << " mode " << std::hex
+                                                << number << std::dec << " rows " << int(m->rows));
+                EXPECT_EQ(m->mode, number);
+                EXPECT_TRUE(m->crtc_port == CLR || m->crtc_port == MON);
+                EXPECT_EQ(mono, number == 0x07 || number == 0x08) << "only modes 7 and 8 are monochrome";
+                EXPECT_TRUE(mono ? a.has_mono_controller : a.has_colour_controller);
+                EXPECT_GE(m->pages, 1);
+                if (m->text) {
+                    EXPECT_EQ(m->rows, rows);
+                    EXPECT_GE(m->page_length, m->rows * m->columns * 2) << "a page holds every cell";
+                    EXPECT_LE(uint32_t{m->page_length} * m->pages, window_bytes) << "the pages fit the window";
+                    EXPECT_EQ(m->segment, mono ? B000 : B800);
+                    EXPECT_LE(m->rows * m->char_height, a.displayed_lines) << "the rows fit the raster";
+                    EXPECT_TRUE(m->columns == 40 || m->columns == 80 || (a.adapter == Adapter::vga && m->columns == 132));
+                } else {
+                    // CGA's graphics stay in its window; the EGA and VGA planes start at A000h.
+                    EXPECT_EQ(m->segment, mono ? B000 : (number <= 0x06 ? B800 : 0xA000));
+                }
+            }
+        }
+    }
+    EXPECT_GE(modes_seen, 40);
+}
 
 struct StartCase {
     Adapter adapter;

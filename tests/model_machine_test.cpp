@@ -59,8 +59,12 @@ TEST(BiosDataArea, ReadsAsPokedAndOffsetsStayInsideIt) {
     machine.poke_bda_word(bda::crtc_port, 0x02D4);
     EXPECT_EQ(platform::bda_byte(bda::crtc_port), 0xD4);
     EXPECT_EQ(platform::bda_word(bda::crtc_port), 0x02D4);
-    platform::bda_word(0xFFFF);  // must not read outside the 256 bytes
-    machine.poke_bda_byte(0x1FF, 1);
+    // Offsets wrap inside the 256 bytes, so a word at the last byte takes its high byte from the first.
+    machine.poke_bda_byte(0x1FF, 0x12);
+    machine.poke_bda_byte(0x100, 0x34);
+    EXPECT_EQ(machine.bda_peek(0xFF), 0x12);
+    EXPECT_EQ(platform::bda_word(0xFFFF), 0x3412);
+    EXPECT_EQ(platform::bda_word(0x00FF), 0x3412);
 }
 
 }  // namespace
