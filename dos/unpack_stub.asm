@@ -20,6 +20,7 @@ PARAGRAPH_BYTES equ 16
 STUB_STACK      equ 64          ; bytes of DOS's stack that the decoder uses, with room to spare
 LOAD_ADDRESS    equ 100h
 FLAGS_IOPL_NT   equ 7000h
+FLAGS_IF        equ 0200h
 EMPTY_BITS      equ 80h         ; no control bits left: only the marker bit
 NEAR_CALL_32    equ 0E866h      ; bytes 66h E8h: a near call with a 32-bit displacement
 CALL_BYTES      equ 6
@@ -35,17 +36,18 @@ start:
         ; Try to set FLAGS bits 12-14 (IOPL and NT) and clear bit 15, then read
         ; them back: the 8086 and 80186 hold bits 12-15 at 1, the 80286 in real
         ; mode holds them at 0; only a 386 or later keeps what was written.
+        ; Interrupts stay enabled throughout.
         mov     dx, old_processor_message
         pushf
-        mov     ax, FLAGS_IOPL_NT
+        mov     ax, FLAGS_IOPL_NT | FLAGS_IF
         push    ax
         popf
         pushf
         pop     ax
         popf                            ; the flags as they were
-        shl     ah, 1                   ; CF: bit 15; ZF: bits 12-14 all clear
+        shl     ah, 1                   ; CF: bit 15; SF: bit 14 (NT)
         jc      refuse
-        jz      refuse
+        jns     refuse
 
         ; Our block reaches from CS up to the PSP's memory top, counted in paragraphs.
         mov     dx, no_memory_message
