@@ -1,0 +1,553 @@
+// The emulated PC: memory map, clock, timer interrupt, CRT status port, and the hooks that watch the program.
+#include "tests/x86_pc.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "model/adapters.h"
+#include "model/timer.h"
+#include "platform/bios_data_area.h"
+#include "tests/x86_services.h"
+
+namespace x86 {
+
+namespace {
+
+constexpr uint32_t ivt_bytes = 0x400;
+constexpr uint32_t bda_start = 0x400;
+constexpr uint32_t bda_end = bda_start + model::bda_bytes;
+constexpr uint32_t ram_end = 0xA0000;
+constexpr uint32_t mono_start = 0xB0000;
+constexpr uint32_t colour_start = 0xB8000;
+constexpr uint32_t video_end = 0xC0000;
+constexpr uint32_t rom_start = 0xF0000;
+constexpr uint32_t rom_end = 0x100000;
+constexpr uint32_t segment_bytes = 0x10000;
+constexpr uint8_t open_bus = 0xFF;
+constexpr uint8_t iret_opcode = 0xCF;
+constexpr uint16_t vector_count = 256;
+
+// The program's start, as DOS leaves it.
+constexpr uint16_t memory_top_paragraph = 0x9FC0;  // PSP word 2: the block reaches nearly to 640 KiB
+constexpr uint16_t psp_memory_top = 0x02;
+constexpr uint16_t psp_dos_vectors = 0x0A;         // copies of INT 22h to 24h
+constexpr uint16_t psp_command_tail = 0x80;
+constexpr uint8_t carriage_return = 0x0D;
+constexpr uint16_t int20_instruction = 0x20CD;
+constexpr uint16_t start_sp = 0xFFFE;              // a zero word above it returns to PSP:0000
+constexpr uint32_t start_flags = 0x0202;           // interrupts enabled
+constexpr uint32_t start_cx = 0x00FF;
+constexpr uint32_t start_bp = 0x091C;
+constexpr uint8_t start_cursor_row = 5;
+constexpr uint8_t start_cursor_column = 12;
+constexpr uint32_t start_ticks = 0x001234F0;       // the low byte wraps from FFh during the pause
+
+constexpr uint16_t iopl_nt_mask = 0x7000;  // FLAGS bits 12-14
+constexpr uint16_t high_flags_mask = 0xF000;  // FLAGS bits 12-15
+
+// Instruction bytes that matter to the checks or to the 386's behaviour.
+constexpr uint8_t operand_size_prefix = 0x66;
+constexpr uint8_t pushf_opcode = 0x9C;
+constexpr uint8_t popf_opcode = 0x9D;
+constexpr uint8_t sti_opcode = 0xFB;
+constexpr uint8_t pop_ss_opcode = 0x17;
+constexpr uint8_t mov_to_segment_opcode = 0x8E;
+constexpr uint8_t ss_register = 2;
+constexpr uint8_t enter_opcode = 0xC8;
+constexpr uint8_t hlt_opcode = 0xF4;
+constexpr unsigned longest_instruction = 15;
+
+bool is_prefix(uint8_t byte) {
+    switch (byte) {
+        case 0x26: case 0x2E: case 0x36: case 0x3E: case 0x64: case 0x65: case 0x66: case 0x67:
+        case 0xF0: case 0xF2: case 0xF3:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool is_video(uint32_t address) { return address >= mono_start && address < video_end; }
+bool is_bda(uint32_t address) { return address >= bda_start && address < bda_end; }
+
+uint16_t video_segment_of(uint32_t address) {
+    return address < colour_start ? bda::mono_video_segment : bda::colour_video_segment;
+}
+
+unsigned bytes_of(unsigned type) {
+    switch (type & 0xFF) {
+        case X86EMU_MEMIO_16: return 2;
+        case X86EMU_MEMIO_32: return 4;
+        default: return 1;
+    }
+}
+
+std::string hex(const char* format, unsigned a, unsigned b = 0) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, a, b);
+    return text;
+}
+
+std::string fault_name(uint8_t vector) {
+    switch (vector) {
+        case 0x00: return "divide error";
+        case 0x06: return "invalid opcode";
+        case 0x0C: return "stack fault: an access beyond the 64 KiB limit of SS";
+        case 0x0D: return "general protection fault: an access beyond a 64 KiB segment limit";
+        default: return hex("processor fault %02Xh", vector);
+    }
+}
+
+}  // namespace
+
+Pc::Pc(const Setup& setup)
+    : setup_(setup),
+      cpu_(x86emu_new(X86EMU_PERM_RWX, X86EMU_PERM_RW)),
+      ram_(rom_end, 0),
+      program_bytes_(segment_bytes, false),
+      video_(devices_, setup.adapter),
+      crt_(model::crt_timing_of(setup.adapter)),
+      status_port_(0) {
+    cpu_->_private = this;
+    x86emu_set_memio_handler(cpu_, memory_hook);
+    x86emu_set_code_handler(cpu_, code_hook);
+    x86emu_set_intr_handler(cpu_, interrupt_hook);
+}
+
+Pc::~Pc() { x86emu_done(cpu_); }
+
+Trace Pc::run(const std::vector<uint8_t>& program) {
+    prepare(program);
+    x86emu_run(cpu_, 0);
+    finish();
+    return trace_;
+}
+
+// --- Memory as the host sees it -----------------------------------------------
+
+uint8_t Pc::peek(uint32_t address) const {
+    if (is_bda(address)) {
+        return devices_.bda_byte(static_cast<uint16_t>(address - bda_start));
+    }
+    if (is_video(address)) {
+        const uint16_t segment = video_segment_of(address);
+        return static_cast<uint8_t>(devices_.load_word(segment, static_cast<uint16_t>(address - segment * 16u)));
+    }
+    if (address < ram_end || (address >= rom_start && address < rom_end)) {
+        return ram_[address];
+    }
+    return open_bus;
+}
+
+void Pc::poke(uint32_t address, uint8_t value) {
+    if (peek(address) != value) {
+        ++changes_;
+    }
+    if (is_bda(address)) {
+        devices_.set_bda_byte(static_cast<uint16_t>(address - bda_start), value);
+    } else if (is_video(address)) {
+        const uint16_t segment = video_segment_of(address);
+        const auto offset = static_cast<uint16_t>(address - segment * 16u);
+        const uint16_t word = devices_.load_word(segment, offset);
+        devices_.store_word(segment, offset, static_cast<uint16_t>((word & 0xFF00) | value));
+    } else if (address < ram_end) {
+        ram_[address] = value;
+    }
+}
+
+uint16_t Pc::peek_word(uint32_t address) const {
+    return static_cast<uint16_t>(peek(address) | peek(address + 1) << 8);
+}
+
+void Pc::poke_word(uint32_t address, uint16_t value) {
+    poke(address, static_cast<uint8_t>(value));
+    poke(address + 1, static_cast<uint8_t>(value >> 8));
+}
+
+// The service was entered through INT: IP, CS and FLAGS lie on the stack, FLAGS last.
+void Pc::set_returned_flag(uint16_t flag, bool on) {
+    constexpr uint16_t flags_on_stack = 4;
+    const uint32_t at = linear(cpu_->x86.R_SS, static_cast<uint16_t>(cpu_->x86.R_SP + flags_on_stack));
+    const uint16_t flags = peek_word(at);
+    poke_word(at, static_cast<uint16_t>(on ? flags | flag : flags & ~flag));
+}
+
+bool Pc::in_program_segment(uint32_t address) const {
+    const uint32_t base = linear(psp_segment, 0);
+    return address >= base && address < base + segment_bytes;
+}
+
+std::string Pc::where() const { return hex(" at %04X:%04X", program_cs_, program_ip_); }
+
+void Pc::violation(const std::string& what) { trace_.violations.push_back(what + where()); }
+
+void Pc::halt(const std::string& what) {
+    violation(what);
+    stopped_ = true;
+    x86emu_stop(cpu_);
+}
+
+void Pc::end_program(uint8_t status) {
+    trace_.exit_status = status;
+    stopped_ = true;
+    x86emu_stop(cpu_);
+}
+
+// --- The start and the end -----------------------------------------------------
+
+void Pc::prepare(const std::vector<uint8_t>& program) {
+    for (uint16_t vector = 0; vector < vector_count; ++vector) {
+        poke_word(vector * 4u, static_cast<uint16_t>(vector_entry_base + vector));
+        poke_word(vector * 4u + 2, rom_segment);
+        ram_[linear(rom_segment, static_cast<uint16_t>(vector_entry_base + vector))] = iret_opcode;
+    }
+
+    const model::ModeInfo* mode = model::find_mode(setup_.adapter, setup_.mode, setup_.rows);
+    video_.set_mode(*mode);
+    status_port_ = static_cast<uint16_t>(mode->crtc_port + bda::crt_status_from_crtc);
+    devices_.set_bda_dword(bda::timer_ticks, start_ticks);
+    for (uint8_t row = 0; row < mode->rows; ++row) {
+        for (uint8_t column = 0; column < mode->columns; ++column) {
+            video_.set_cell(0, row, column, static_cast<uint16_t>(0x0700 | ('A' + (row + column) % 26)));
+        }
+    }
+    video_.set_cursor(0, start_cursor_row, start_cursor_column);
+
+    const uint32_t psp = linear(psp_segment, 0);
+    poke_word(psp, int20_instruction);
+    poke_word(psp + psp_memory_top, memory_top_paragraph);
+    for (uint8_t vector = first_dos_restored_vector; vector <= last_dos_restored_vector; ++vector) {
+        const uint32_t copy = psp + psp_dos_vectors + (vector - first_dos_restored_vector) * 4u;
+        poke_word(copy, peek_word(vector * 4u));
+        poke_word(copy + 2, peek_word(vector * 4u + 2));
+    }
+    poke(psp + psp_command_tail + 1, carriage_return);
+    for (std::size_t i = 0; i < program.size() && program_origin + i < segment_bytes; ++i) {
+        poke(static_cast<uint32_t>(psp + program_origin + i), program[i]);
+        program_bytes_[program_origin + i] = true;
+    }
+
+    auto& x = cpu_->x86;
+    for (sel_t* segment : {x.R_CS_SEL, x.R_DS_SEL, x.R_ES_SEL, x.R_SS_SEL}) {
+        x86emu_set_seg_register(cpu_, segment, psp_segment);
+    }
+    x.R_EIP = program_origin;
+    x.R_ESP = start_sp;
+    x.R_EAX = 0;
+    x.R_EBX = 0;
+    x.R_ECX = start_cx;
+    x.R_EDX = psp_segment;
+    x.R_ESI = program_origin;
+    x.R_EDI = start_sp;
+    x.R_EBP = start_bp;
+    x.R_EFLG = start_flags;
+
+    next_tick_ns_ = setup_.timer_phase_ns + model::BiosTimer::due_time_ns(1);
+    trace_.break_at_start = break_checking_;
+    const model::VideoBios::Position cursor = video_.cursor(0);
+    trace_.cursor_at_start = CursorState{0, cursor.row, cursor.column, video_.cursor_shape()};
+    start_vectors_.assign(ram_.begin(), ram_.begin() + ivt_bytes);
+}
+
+void Pc::finish() {
+    if (in_masked_stretch_) {
+        note_masked_stretch(true);
+    }
+    if (trace_.exit_status < 0 && !stopped_) {
+        violation("stopped without ending through DOS");
+    }
+    trace_.end_ns = now_ns_;
+    trace_.break_at_end = break_checking_;
+    const uint8_t page = video_.active_page();
+    const model::VideoBios::Position cursor = video_.cursor(page);
+    trace_.cursor_at_end = CursorState{page, cursor.row, cursor.column, video_.cursor_shape()};
+    for (uint16_t vector = 0; vector < vector_count; ++vector) {
+        if (vector >= first_dos_restored_vector && vector <= last_dos_restored_vector) {
+            continue;
+        }
+        if (!std::equal(ram_.begin() + vector * 4, ram_.begin() + vector * 4 + 4, start_vectors_.begin() + vector * 4)) {
+            trace_.vectors_changed.push_back(static_cast<uint8_t>(vector));
+        }
+    }
+    const model::ModeInfo& mode = video_.mode();
+    trace_.page_blank_at_end = true;
+    for (uint8_t row = 0; row < mode.rows; ++row) {
+        for (uint8_t column = 0; column < mode.columns; ++column) {
+            trace_.page_blank_at_end = trace_.page_blank_at_end && video_.cell(page, row, column) == model::blank_cell_07;
+        }
+    }
+}
+
+// --- Instruction by instruction ------------------------------------------------
+
+int Pc::code_hook(x86emu_t* emu) {
+    Pc& pc = *static_cast<Pc*>(emu->_private);
+    return pc.before_instruction() ? 0 : 1;
+}
+
+// libx86emu's PUSHF in real mode drops FLAGS bits 12-14, which a 386 keeps
+// (the unpack stub's processor test relies on it); the word PUSHF stored gets
+// bits 12-15 as the processor of the setup would have them. The interrupt shadow of STI
+// and of loading SS is the 386's too: no interrupt comes in straight after them.
+bool Pc::before_instruction() {
+    if (stopped_) {
+        return false;
+    }
+    processor_entry_ = false;
+    now_ns_ += instruction_ns;
+    ++trace_.instructions;
+    auto& x = cpu_->x86;
+    if (patch_pushed_flags_) {
+        const uint32_t top = linear(x.R_SS, x.R_SP);
+        poke_word(top, pushed_flags(peek_word(top)));
+        patch_pushed_flags_ = false;
+    }
+    if (take_popped_flags_) {
+        iopl_nt_bits_ = popped_flags_ & iopl_nt_mask;
+        take_popped_flags_ = false;
+    }
+    interrupt_shadow_ = previous_sets_shadow_;
+    previous_sets_shadow_ = false;
+    if (now_ns_ > run_limit_ns) {
+        halt("still running after 20 s of emulated time");
+        return false;
+    }
+
+    catch_up_timer();
+    if (tick_pending_ && (x.R_FLG & F_IF) != 0 && !interrupt_shadow_) {
+        tick_pending_ = false;
+        take_interrupt(timer_vector);
+    }
+    if (x.R_CS == rom_segment) {
+        const uint32_t entry = x.R_IP - vector_entry_base;
+        if (entry >= vector_count) {
+            halt(hex("runs code outside the program at %04X:%04X", x.R_CS, x.R_IP));
+            return false;
+        }
+        ++changes_;
+        serve(*this, static_cast<uint8_t>(entry));
+        return !stopped_;
+    }
+    follow_program_instruction();
+    return !stopped_;
+}
+
+// Ticks fall due every 65536/1193182 s; one waits while interrupts are off and any more are lost, as with a real PIC.
+void Pc::catch_up_timer() {
+    while (now_ns_ >= next_tick_ns_) {
+        tick_pending_ = true;
+        ++ticks_raised_;
+        next_tick_ns_ = setup_.timer_phase_ns + model::BiosTimer::due_time_ns(ticks_raised_ + 1);
+    }
+}
+
+// Takes an external interrupt as the processor does: FLAGS, CS and IP onto the stack, IF and TF clear, the vector.
+void Pc::take_interrupt(uint8_t vector) {
+    auto& x = cpu_->x86;
+    const auto push = [&](uint16_t value) {
+        x.R_SP = static_cast<uint16_t>(x.R_SP - 2);
+        poke_word(linear(x.R_SS, x.R_SP), value);
+    };
+    push(pushed_flags(static_cast<uint16_t>(x.R_FLG)));
+    push(x.R_CS);
+    push(x.R_IP);
+    x.R_FLG &= ~static_cast<uint32_t>(F_IF | F_TF);
+    x86emu_set_seg_register(cpu_, x.R_CS_SEL, peek_word(vector * 4u + 2));
+    x.R_EIP = peek_word(vector * 4u);
+    ++changes_;
+}
+
+uint16_t Pc::pushed_flags(uint16_t flags) const {
+    const auto low = static_cast<uint16_t>(flags & ~high_flags_mask);
+    switch (setup_.processor) {
+        case Processor::i8086: return static_cast<uint16_t>(low | high_flags_mask);
+        case Processor::i286: return low;
+        case Processor::i386: break;
+    }
+    return static_cast<uint16_t>(low | iopl_nt_bits_);
+}
+
+void Pc::follow_program_instruction() {
+    auto& x = cpu_->x86;
+    program_cs_ = x.R_CS;
+    program_ip_ = x.R_EIP;
+    note_masked_stretch((x.R_FLG & F_IF) != 0);
+
+    uint32_t at = linear(x.R_CS, x.R_IP);
+    bool operand_32 = false;
+    for (unsigned i = 0; i < longest_instruction && is_prefix(peek(at)); ++i, ++at) {
+        operand_32 = operand_32 != (peek(at) == operand_size_prefix);
+    }
+    const uint8_t opcode = peek(at);
+    switch (opcode) {
+        case pushf_opcode:
+            patch_pushed_flags_ = true;
+            break;
+        case popf_opcode:
+            take_popped_flags_ = true;
+            popped_flags_ = peek_word(linear(x.R_SS, x.R_SP));
+            break;
+        case sti_opcode:
+        case pop_ss_opcode:
+            previous_sets_shadow_ = true;
+            break;
+        case mov_to_segment_opcode:
+            previous_sets_shadow_ = ((peek(at + 1) >> 3) & 7) == ss_register;
+            break;
+        case enter_opcode:
+            if (operand_32) {
+                halt("uses a 32-bit ENTER, whose push libx86emu sizes by the stack instead");
+            }
+            break;
+        case hlt_opcode:
+            halt("halts the processor");
+            break;
+        default:
+            break;
+    }
+}
+
+void Pc::note_masked_stretch(bool interrupts_enabled) {
+    if (!interrupts_enabled && !in_masked_stretch_) {
+        in_masked_stretch_ = true;
+        masked_ = MaskedStretch{now_ns_, now_ns_, trace_.status_reads.size(), 0, trace_.video_writes.size(), 0};
+    } else if (interrupts_enabled && in_masked_stretch_) {
+        in_masked_stretch_ = false;
+        masked_.to_ns = now_ns_;
+        masked_.status_reads_by_end = trace_.status_reads.size();
+        masked_.video_writes_by_end = trace_.video_writes.size();
+        trace_.masked.push_back(masked_);
+    }
+}
+
+int Pc::interrupt_hook(x86emu_t* emu, u8 vector, unsigned type) {
+    Pc& pc = *static_cast<Pc*>(emu->_private);
+    if ((type & 0xFF) == INTR_TYPE_FAULT) {
+        pc.halt(fault_name(vector));
+        return 1;
+    }
+    // A software INT: the processor takes it through the vector table.
+    pc.processor_entry_ = true;
+    ++pc.changes_;
+    return 0;
+}
+
+// --- Memory and ports as the program reaches them ------------------------------
+
+unsigned Pc::memory_hook(x86emu_t* emu, u32 address, u32* value, unsigned type) {
+    Pc& pc = *static_cast<Pc*>(emu->_private);
+    const unsigned bytes = bytes_of(type);
+    const bool program = !pc.processor_entry_ && emu->x86.R_CS != rom_segment;
+    switch (type & ~0xFFu) {
+        case X86EMU_MEMIO_R:
+        case X86EMU_MEMIO_X: {
+            uint32_t read = 0;
+            for (unsigned i = 0; i < bytes; ++i) {
+                read |= static_cast<uint32_t>(pc.peek(address + i)) << (8 * i);
+            }
+            *value = read;
+            if (program && (type & ~0xFFu) == X86EMU_MEMIO_X) {
+                pc.program_fetch(address, bytes);
+            } else if (program) {
+                pc.program_read(address, bytes, read);
+            }
+            break;
+        }
+        case X86EMU_MEMIO_W:
+            if (program) {
+                pc.program_write(address, bytes, *value);
+            }
+            for (unsigned i = 0; i < bytes; ++i) {
+                if (address + i < rom_start) {
+                    pc.poke(address + i, static_cast<uint8_t>(*value >> (8 * i)));
+                }
+            }
+            break;
+        case X86EMU_MEMIO_I: {
+            uint32_t read = 0;
+            for (unsigned i = 0; i < bytes; ++i) {
+                read |= static_cast<uint32_t>(pc.port_read(static_cast<uint16_t>(address + i))) << (8 * i);
+            }
+            *value = read;
+            break;
+        }
+        case X86EMU_MEMIO_O:
+            ++pc.changes_;
+            pc.trace_.port_writes.push_back(PortWrite{pc.now_ns_, static_cast<uint16_t>(address)});
+            break;
+        default:
+            break;
+    }
+    return 0;
+}
+
+void Pc::program_fetch(uint32_t address, unsigned bytes) {
+    for (unsigned i = 0; i < bytes; ++i) {
+        const uint32_t at = address + i;
+        if (!in_program_segment(at) || !program_bytes_[at - linear(psp_segment, 0)]) {
+            halt(hex("runs code outside the program, at linear %05Xh", at));
+            return;
+        }
+    }
+}
+
+void Pc::program_read(uint32_t address, unsigned bytes, uint32_t value) {
+    if (is_video(address)) {
+        const uint16_t segment = video_segment_of(address);
+        violation(hex("reads video memory at %04X:%04X", segment, address - segment * 16u));
+    } else if (is_bda(address)) {
+        const uint32_t tick_byte = bda_start + bda::timer_ticks;
+        if (address <= tick_byte && tick_byte < address + bytes) {
+            note_tick_read(static_cast<uint8_t>(value >> (8 * (tick_byte - address))));
+        }
+    } else if (!in_program_segment(address)) {
+        violation(hex("reads linear %05Xh, outside its segment and the BIOS data area", address));
+    }
+}
+
+void Pc::program_write(uint32_t address, unsigned bytes, uint32_t value) {
+    if (is_video(address)) {
+        const bool enabled = (cpu_->x86.R_FLG & F_IF) != 0;
+        trace_.video_writes.push_back(VideoWrite{now_ns_, address, bytes, value, enabled});
+    } else if (in_program_segment(address)) {
+        for (unsigned i = 0; i < bytes && in_program_segment(address + i); ++i) {
+            program_bytes_[address + i - linear(psp_segment, 0)] = true;
+        }
+    } else if (is_bda(address)) {
+        violation(hex("writes the BIOS data area at 0040:%04X", address - bda_start));
+    } else {
+        violation(hex("writes linear %05Xh, outside its segment and video memory", address));
+    }
+}
+
+uint8_t Pc::port_read(uint16_t port) {
+    ++changes_;
+    if (port != status_port_) {
+        violation(hex("reads port %03Xh", port));
+        return open_bus;
+    }
+    const uint8_t status = model::crt::status_at(crt_, now_ns_);
+    trace_.status_reads.push_back(StatusRead{now_ns_, status});
+    return status;
+}
+
+// PAUSESEC's loop reads nothing but the tick byte, so until the next tick its
+// rounds repeat exactly; they are skipped up to one round before it falls due.
+void Pc::note_tick_read(uint8_t value) {
+    if (trace_.first_tick_read_ns < 0) {
+        trace_.first_tick_read_ns = now_ns_;
+    }
+    const bool enabled = (cpu_->x86.R_FLG & F_IF) != 0;
+    if (tick_pending_) {
+        return;
+    }
+    const int64_t next_event_ns = enabled ? std::min(next_tick_ns_, run_limit_ns) : run_limit_ns;
+    const auto room = static_cast<uint64_t>(std::max<int64_t>(next_event_ns - now_ns_, 0) / instruction_ns);
+    const IdleSkip::State state = IdleSkip::state_of(*cpu_, value, iopl_nt_bits_);
+    const uint64_t skipped = idle_.instructions_to_skip(state, trace_.instructions, changes_, room);
+    now_ns_ += static_cast<int64_t>(skipped) * instruction_ns;
+    trace_.instructions += skipped;
+    trace_.skipped_instructions += skipped;
+}
+
+}  // namespace x86
