@@ -1,7 +1,7 @@
 // The judgements on a trace: the wipe's stores, its pacing, the interrupt flag, the pause, memory and the end.
 #include "tests/x86_checks.h"
 
-#include <cstdio>
+#include "tests/x86_format.h"
 
 namespace x86 {
 
@@ -12,13 +12,6 @@ constexpr uint16_t band_starts[] = {0x08, 0x06, 0x0A, 0x04, 0x0C, 0x02, 0x0E, 0x
 constexpr uint16_t band_bytes = 16;
 constexpr std::size_t faults_listed = 8;
 constexpr uint8_t retrace_bit = 0x01;
-
-template <typename... Args>
-std::string format(const char* pattern, Args... args) {
-    char text[200];
-    std::snprintf(text, sizeof text, pattern, args...);
-    return text;
-}
 
 double ms(int64_t ns) { return static_cast<double>(ns) / 1e6; }
 double us(int64_t ns) { return static_cast<double>(ns) / 1e3; }

@@ -2,11 +2,11 @@
 #include "tests/x86_pc.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "model/adapters.h"
 #include "model/timer.h"
 #include "platform/bios_data_area.h"
+#include "tests/x86_format.h"
 #include "tests/x86_services.h"
 
 namespace x86 {
@@ -82,19 +82,13 @@ unsigned bytes_of(unsigned type) {
     }
 }
 
-std::string hex(const char* format, unsigned a, unsigned b = 0) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, a, b);
-    return text;
-}
-
 std::string fault_name(uint8_t vector) {
     switch (vector) {
         case 0x00: return "divide error";
         case 0x06: return "invalid opcode";
         case 0x0C: return "stack fault: an access beyond the 64 KiB limit of SS";
         case 0x0D: return "general protection fault: an access beyond a 64 KiB segment limit";
-        default: return hex("processor fault %02Xh", vector);
+        default: return format("processor fault %02Xh", vector);
     }
 }
 
@@ -177,7 +171,7 @@ bool Pc::in_program_segment(uint32_t address) const {
     return address >= base && address < base + segment_bytes;
 }
 
-std::string Pc::where() const { return hex(" at %04X:%04X", program_cs_, program_ip_); }
+std::string Pc::where() const { return format(" at %04X:%04X", program_cs_, program_ip_); }
 
 void Pc::violation(const std::string& what) { trace_.violations.push_back(what + where()); }
 
@@ -321,7 +315,7 @@ bool Pc::before_instruction() {
     if (x.R_CS == rom_segment) {
         const uint32_t entry = x.R_IP - vector_entry_base;
         if (entry >= vector_count) {
-            halt(hex("runs code outside the program at %04X:%04X", x.R_CS, x.R_IP));
+            halt(format("runs code outside the program at %04X:%04X", x.R_CS, x.R_IP));
             return false;
         }
         ++changes_;
@@ -485,7 +479,7 @@ void Pc::program_fetch(uint32_t address, unsigned bytes) {
     for (unsigned i = 0; i < bytes; ++i) {
         const uint32_t at = address + i;
         if (!in_program_segment(at) || !program_bytes_[at - linear(psp_segment, 0)]) {
-            halt(hex("runs code outside the program, at linear %05Xh", at));
+            halt(format("runs code outside the program, at linear %05Xh", at));
             return;
         }
     }
@@ -494,14 +488,14 @@ void Pc::program_fetch(uint32_t address, unsigned bytes) {
 void Pc::program_read(uint32_t address, unsigned bytes, uint32_t value) {
     if (is_video(address)) {
         const uint16_t segment = video_segment_of(address);
-        violation(hex("reads video memory at %04X:%04X", segment, address - segment * 16u));
+        violation(format("reads video memory at %04X:%04X", segment, address - segment * 16u));
     } else if (is_bda(address)) {
         const uint32_t tick_byte = bda_start + bda::timer_ticks;
         if (address <= tick_byte && tick_byte < address + bytes) {
             note_tick_read(static_cast<uint8_t>(value >> (8 * (tick_byte - address))));
         }
     } else if (!in_program_segment(address)) {
-        violation(hex("reads linear %05Xh, outside its segment and the BIOS data area", address));
+        violation(format("reads linear %05Xh, outside its segment and the BIOS data area", address));
     }
 }
 
@@ -514,16 +508,16 @@ void Pc::program_write(uint32_t address, unsigned bytes, uint32_t value) {
             program_bytes_[address + i - linear(psp_segment, 0)] = true;
         }
     } else if (is_bda(address)) {
-        violation(hex("writes the BIOS data area at 0040:%04X", address - bda_start));
+        violation(format("writes the BIOS data area at 0040:%04X", address - bda_start));
     } else {
-        violation(hex("writes linear %05Xh, outside its segment and video memory", address));
+        violation(format("writes linear %05Xh, outside its segment and video memory", address));
     }
 }
 
 uint8_t Pc::port_read(uint16_t port) {
     ++changes_;
     if (port != status_port_) {
-        violation(hex("reads port %03Xh", port));
+        violation(format("reads port %03Xh", port));
         return open_bus;
     }
     const uint8_t status = model::crt::status_at(crt_, now_ns_);

@@ -2,7 +2,6 @@
 #include "tests/x86_services.h"
 
 #include <array>
-#include <cstdio>
 
 #include "model/adapters.h"
 #include "model/costs.h"
@@ -10,6 +9,7 @@
 #include "model/timer.h"
 #include "model/video_bios.h"
 #include "platform/bios_data_area.h"
+#include "tests/x86_format.h"
 #include "tests/x86_pc.h"
 
 namespace x86 {
@@ -24,12 +24,6 @@ constexpr uint8_t ega_information = 0x10;
 constexpr uint8_t vga_answer = 0x1A;
 constexpr uint16_t invalid_handle = 6;
 constexpr char dollar = '$';
-
-std::string hex(const char* format, unsigned a, unsigned b = 0) {
-    char text[80];
-    std::snprintf(text, sizeof text, format, a, b);
-    return text;
-}
 
 // The BIOS timer interrupt: one more tick since midnight, reset to 0 when a day is full.
 void timer_tick(Pc& pc) {
@@ -51,7 +45,7 @@ void video(Pc& pc) {
         case 0x00: {
             const model::ModeInfo* mode = model::find_mode(pc.setup().adapter, x.R_AL & 0x7F, model::default_text_rows);
             if (mode == nullptr) {
-                pc.violation(hex("sets video mode %02Xh, which the adapter lacks", x.R_AL));
+                pc.violation(format("sets video mode %02Xh, which the adapter lacks", x.R_AL));
                 return;
             }
             bios.set_mode(*mode);
@@ -118,7 +112,7 @@ void video(Pc& pc) {
         default:
             break;
     }
-    pc.violation(hex("calls INT 10h with AX=%04Xh, which this BIOS does not offer", x.R_AX));
+    pc.violation(format("calls INT 10h with AX=%04Xh, which this BIOS does not offer", x.R_AX));
 }
 
 void keyboard(Pc& pc) {
@@ -128,7 +122,7 @@ void keyboard(Pc& pc) {
         pc.set_returned_flag(F_ZF, true);  // no key waits
         return;
     }
-    pc.halt(hex("waits for a key (INT 16h AX=%04Xh), which a normal run never does", x.R_AX));
+    pc.halt(format("waits for a key (INT 16h AX=%04Xh), which a normal run never does", x.R_AX));
 }
 
 bool stream_of(Pc& pc, uint16_t handle, model::Stream& stream) {
@@ -224,7 +218,7 @@ void dos(Pc& pc) {
         default:
             break;
     }
-    pc.violation(hex("calls INT 21h with AX=%04Xh, which this DOS does not offer", x.R_AX));
+    pc.violation(format("calls INT 21h with AX=%04Xh, which this DOS does not offer", x.R_AX));
 }
 
 }  // namespace
@@ -235,7 +229,7 @@ void serve(Pc& pc, uint8_t vector) {
         case video_vector: video(pc); return;
         case keyboard_vector: keyboard(pc); return;
         case dos_vector: dos(pc); return;
-        default: pc.halt(hex("raises INT %02Xh, which nothing here serves", vector));
+        default: pc.halt(format("raises INT %02Xh, which nothing here serves", vector));
     }
 }
 
