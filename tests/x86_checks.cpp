@@ -100,9 +100,9 @@ Faults pacing_faults(const Trace& trace, const model::CrtTiming& crt) {
             previous = bit;
         }
         if (seen != rises_per_write || !ends_on_rise) {
+            const char* placing = ends_on_rise ? "" : " and not straight after one";
             faults.push_back(format("write %zu at %s came after %d rises of bit 0 seen by the program%s, not %d",
-                                    index, where(write).c_str(), seen, ends_on_rise ? "" : " and not straight after one",
-                                    rises_per_write));
+                                    index, where(write).c_str(), seen, placing, rises_per_write));
         }
         const uint64_t made = model::crt::rises_in(crt, since_ns, write.time_ns);
         if (made != rises_per_write) {

@@ -2,6 +2,7 @@
 #include "tests/x86_pc.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "model/adapters.h"
 #include "model/timer.h"
@@ -41,6 +42,16 @@ constexpr uint32_t start_bp = 0x091C;
 constexpr uint8_t start_cursor_row = 5;
 constexpr uint8_t start_cursor_column = 12;
 constexpr uint32_t start_ticks = 0x001234F0;       // the low byte wraps from FFh during the pause
+
+// The page shows an earlier program's text, letters in light grey on black, until the wipe.
+constexpr uint16_t earlier_text_attribute = 0x0700;
+constexpr uint8_t letters = 26;
+
+// Processor faults libx86emu raises.
+constexpr uint8_t divide_error = 0x00;
+constexpr uint8_t invalid_opcode = 0x06;
+constexpr uint8_t stack_fault = 0x0C;
+constexpr uint8_t general_protection = 0x0D;
 
 constexpr uint16_t iopl_nt_mask = 0x7000;  // FLAGS bits 12-14
 constexpr uint16_t high_flags_mask = 0xF000;  // FLAGS bits 12-15
@@ -84,10 +95,10 @@ unsigned bytes_of(unsigned type) {
 
 std::string fault_name(uint8_t vector) {
     switch (vector) {
-        case 0x00: return "divide error";
-        case 0x06: return "invalid opcode";
-        case 0x0C: return "stack fault: an access beyond the 64 KiB limit of SS";
-        case 0x0D: return "general protection fault: an access beyond a 64 KiB segment limit";
+        case divide_error: return "divide error";
+        case invalid_opcode: return "invalid opcode";
+        case stack_fault: return "stack fault: an access beyond the 64 KiB limit of SS";
+        case general_protection: return "general protection fault: an access beyond a 64 KiB segment limit";
         default: return format("processor fault %02Xh", vector);
     }
 }
@@ -114,7 +125,7 @@ Trace Pc::run(const std::vector<uint8_t>& program) {
     prepare(program);
     x86emu_run(cpu_, 0);
     finish();
-    return trace_;
+    return std::move(trace_);
 }
 
 // --- Memory as the host sees it -----------------------------------------------
@@ -202,7 +213,8 @@ void Pc::prepare(const std::vector<uint8_t>& program) {
     devices_.set_bda_dword(bda::timer_ticks, start_ticks);
     for (uint8_t row = 0; row < mode->rows; ++row) {
         for (uint8_t column = 0; column < mode->columns; ++column) {
-            video_.set_cell(0, row, column, static_cast<uint16_t>(0x0700 | ('A' + (row + column) % 26)));
+            const auto letter = static_cast<uint16_t>('A' + (row + column) % letters);
+            video_.set_cell(0, row, column, static_cast<uint16_t>(earlier_text_attribute | letter));
         }
     }
     video_.set_cursor(0, start_cursor_row, start_cursor_column);
@@ -259,7 +271,8 @@ void Pc::finish() {
         if (vector >= first_dos_restored_vector && vector <= last_dos_restored_vector) {
             continue;
         }
-        if (!std::equal(ram_.begin() + vector * 4, ram_.begin() + vector * 4 + 4, start_vectors_.begin() + vector * 4)) {
+        const auto entry = ram_.begin() + vector * 4;
+        if (!std::equal(entry, entry + 4, start_vectors_.begin() + vector * 4)) {
             trace_.vectors_changed.push_back(static_cast<uint8_t>(vector));
         }
     }
@@ -267,7 +280,8 @@ void Pc::finish() {
     trace_.page_blank_at_end = true;
     for (uint8_t row = 0; row < mode.rows; ++row) {
         for (uint8_t column = 0; column < mode.columns; ++column) {
-            trace_.page_blank_at_end = trace_.page_blank_at_end && video_.cell(page, row, column) == model::blank_cell_07;
+            const bool blank = video_.cell(page, row, column) == model::blank_cell_07;
+            trace_.page_blank_at_end = trace_.page_blank_at_end && blank;
         }
     }
 }

@@ -71,7 +71,7 @@ public:
     Pc& operator=(const Pc&) = delete;
 
     // Loads the .COM file at PSP:0100h and runs it until it ends through DOS,
-    // does something it cannot survive, or runs out of emulated time.
+    // does something it cannot survive, or runs out of emulated time. Once only.
     Trace run(const std::vector<uint8_t>& program);
 
     const model::CrtTiming& crt() const { return crt_; }

@@ -1,4 +1,4 @@
-// The stand-in services: the timer tick (INT 08h), video (INT 10h, on the PC model's video BIOS), keyboard (INT 16h), DOS (INT 21h).
+// The stand-in services: timer tick (INT 08h), video (INT 10h, the model's video BIOS), keyboard (16h), DOS (21h).
 #include "tests/x86_services.h"
 
 #include <array>
@@ -17,6 +17,7 @@ namespace x86 {
 namespace {
 
 constexpr uint8_t midnight_passed = 1;
+constexpr uint8_t mode_number_bits = 0x7F;      // AH=00h: bit 7 of AL keeps video memory
 constexpr uint8_t vga_colour_display = 0x08;   // AX=1A00h display codes
 constexpr uint8_t vga_mono_display = 0x07;
 constexpr uint8_t ega_memory_256k = 0x03;      // AH=12h BL=10h: BL answers the memory size
@@ -43,7 +44,8 @@ void video(Pc& pc) {
     pc.spend(model::cost::bios_service_ns);
     switch (x.R_AH) {
         case 0x00: {
-            const model::ModeInfo* mode = model::find_mode(pc.setup().adapter, x.R_AL & 0x7F, model::default_text_rows);
+            const auto number = static_cast<uint8_t>(x.R_AL & mode_number_bits);
+            const model::ModeInfo* mode = model::find_mode(pc.setup().adapter, number, model::default_text_rows);
             if (mode == nullptr) {
                 pc.violation(format("sets video mode %02Xh, which the adapter lacks", x.R_AL));
                 return;
