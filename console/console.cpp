@@ -44,7 +44,8 @@ bool is_text_mode(uint8_t mode) {
 
 // 40 or 80 columns at 25 rows anywhere, 43 rows on EGA and VGA, 50 on VGA.
 bool mode_supported(platform::VideoMode mode, uint8_t rows, bool has_ega, bool has_vga) {
-    if (!is_text_mode(mode.mode) || (mode.columns != bda::narrow_text_columns && mode.columns != bda::wide_text_columns)) {
+    if (!is_text_mode(mode.mode) ||
+        (mode.columns != bda::narrow_text_columns && mode.columns != bda::wide_text_columns)) {
         return false;
     }
     return rows == standard_rows || (has_ega && rows == ega_rows) || (has_vga && rows == vga_rows);

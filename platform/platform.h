@@ -1,8 +1,9 @@
 // The one interface through which the program reaches the machine; each build supplies its definitions.
 //
 // The program (main/, console/, screen/) includes only this header and the
-// other headers of platform/, which name the machine's facts. Under DOS the definitions are a few instructions of inline
-// assembly each; on the PC model they forward to the modelled machine.
+// other headers of platform/, which hold the machine's facts. Under DOS the
+// definitions are a few instructions of inline assembly each; on the PC model
+// they forward to the modelled machine.
 #pragma once
 
 #include <stdint.h>

@@ -140,7 +140,8 @@ TEST(ModeTable, EveryModeAgreesWithItsAdapterAndItsPage) {
                     EXPECT_LE(uint32_t{m->page_length} * m->pages, window_bytes) << "the pages fit the window";
                     EXPECT_EQ(m->segment, mono ? B000 : B800);
                     EXPECT_LE(m->rows * m->char_height, a.displayed_lines) << "the rows fit the raster";
-                    EXPECT_TRUE(m->columns == 40 || m->columns == 80 || (a.adapter == Adapter::vga && m->columns == 132));
+                    const bool extended = a.adapter == Adapter::vga && m->columns == 132;
+                    EXPECT_TRUE(m->columns == 40 || m->columns == 80 || extended);
                 } else {
                     // CGA's graphics stay in its window; the EGA and VGA planes start at A000h.
                     EXPECT_EQ(m->segment, mono ? B000 : (number <= 0x06 ? B800 : 0xA000));
