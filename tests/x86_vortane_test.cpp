@@ -44,7 +44,11 @@ const MachineCase machines[] = {
 
 std::vector<uint8_t> shipped_program() {
     std::ifstream file(VORTANE_COM, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> program(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>{});
+    if (program.empty()) {
+        ADD_FAILURE() << "cannot read " << VORTANE_COM;
+    }
+    return program;
 }
 
 // One run per machine, shared by the tests of a process.
