@@ -53,7 +53,9 @@ Renderer::Renderer(const Caps& caps, Display display, MotionRules rules, int ter
       rows_(start.rows),
       columns_(start.columns),
       cursor_(start_cursor),
-      mode_sets_(start.mode_sets) {}
+      mode_sets_(start.mode_sets),
+      noted_(start.cells),
+      noted_at_(start.cells.size(), 0) {}
 
 void Renderer::resize(int terminal_rows, int terminal_columns) {
     terminal_rows_ = terminal_rows;
@@ -61,7 +63,8 @@ void Renderer::resize(int terminal_rows, int terminal_columns) {
     cursor_ = Place{};  // the terminal may have moved it while reflowing
 }
 
-void Renderer::draw(const PageView& page, std::string& out) {
+void Renderer::draw(const PageView& page, std::string& out, size_t budget_bytes) {
+    note(page);
     if (!page.cursor_visible && cursor_shown_) {
         out += caps_.cursor_invisible;
         cursor_shown_ = false;
@@ -80,9 +83,55 @@ void Renderer::draw(const PageView& page, std::string& out) {
         if (found.count > 0) {
             scroll(found.bottom, found.count, out);
         }
-        draw_cells(page, out);
+        if (budget_bytes == unlimited) {
+            draw_cells(page, ~uint32_t{0}, unlimited, out);
+        } else {
+            draw_in_order(page, out.size() + budget_bytes, out);
+        }
     }
     show_cursor(page, out);
+}
+
+void Renderer::note(const PageView& page) {
+    if (!page.text) {
+        return;
+    }
+    ++notes_;
+    if (noted_.size() != page.cells.size()) {
+        noted_ = page.cells;
+        noted_at_.assign(page.cells.size(), notes_);
+        return;
+    }
+    for (size_t i = 0; i < noted_.size(); ++i) {
+        if (page.cells[i] != noted_[i]) {
+            noted_[i] = page.cells[i];
+            noted_at_[i] = notes_;
+        }
+    }
+}
+
+// The changes of the oldest note first, then of the next, each drawn as a frame of its
+// own would draw it, until the budget is spent: a program that draws in a pattern is
+// seen drawing it in that pattern, only in fewer steps.
+void Renderer::draw_in_order(const PageView& page, size_t stop_at, std::string& out) {
+    const int rows = std::min(page.rows, terminal_rows_);
+    const int columns = std::min(page.columns, terminal_columns_);
+    std::vector<uint32_t> notes;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            const size_t at = static_cast<size_t>(r * columns_ + c);
+            if (!is_unknown(page.cells[at]) && !looks_same(page.cells[at], shown_[at])) {
+                notes.push_back(noted_at_[at]);
+            }
+        }
+    }
+    std::sort(notes.begin(), notes.end());
+    notes.erase(std::unique(notes.begin(), notes.end()), notes.end());
+    for (const uint32_t up_to : notes) {
+        if (!draw_cells(page, up_to, stop_at, out)) {
+            return;
+        }
+    }
 }
 
 // A mode set clears the screen: the user's lines scroll up into the terminal's
@@ -132,9 +181,10 @@ void Renderer::scroll(int bottom, int count, std::string& out) {
     std::fill(row_start(bottom + 1 - count), row_start(bottom + 1), blank_cell);
 }
 
-// The visible region row by row: each differing cell is drawn, or erased together with
-// the blank cells after it where that is shorter.
-void Renderer::draw_cells(const PageView& page, std::string& out) {
+// The visible region row by row: each differing cell changed by note up_to or before is
+// drawn, or erased together with the blank cells after it where that is shorter. False
+// when the budget ran out (out reached stop_at) before the last of them.
+bool Renderer::draw_cells(const PageView& page, uint32_t up_to, size_t stop_at, std::string& out) {
     const int rows = std::min(page.rows, terminal_rows_);
     const int columns = std::min(page.columns, terminal_columns_);
     std::vector<uint16_t> wanted(static_cast<size_t>(rows * columns));
@@ -142,9 +192,10 @@ void Renderer::draw_cells(const PageView& page, std::string& out) {
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
             const size_t at = static_cast<size_t>(r * columns + c);
-            const uint16_t cell = page.at(r, c);
+            const size_t page_at = static_cast<size_t>(r * columns_ + c);
+            const uint16_t cell = noted_at_[page_at] <= up_to ? page.cells[page_at] : shown_[page_at];
             wanted[at] = cell;
-            needs[at].differs = !is_unknown(cell) && !looks_same(cell, shown_[static_cast<size_t>(r * columns_ + c)]);
+            needs[at].differs = !is_unknown(cell) && !looks_same(cell, shown_[page_at]);
             needs[at].erasable = erases_to(cell);
         }
     }
@@ -157,10 +208,13 @@ void Renderer::draw_cells(const PageView& page, std::string& out) {
             if (is_unknown(cell) || cell == shown_[static_cast<size_t>(r * columns_ + c)]) {
                 continue;
             }
+            if (out.size() >= stop_at) {
+                return false;
+            }
             const EraseChoice choice = runs.at(r, c);
             if (choice.how == Erase::rest_of_screen) {
                 erase(r, c, choice.cells, caps_.clear_to_end_of_screen, wanted, columns, out);
-                return;
+                return true;
             }
             if (choice.how == Erase::rest_of_row) {
                 erase(r, c, choice.cells, caps_.clear_to_end_of_line, wanted, columns, out);
@@ -174,6 +228,7 @@ void Renderer::draw_cells(const PageView& page, std::string& out) {
             draw_cell(r, c, cell, out);
         }
     }
+    return true;
 }
 
 // A cell the terminal shows already, in glyph and in every part of the rendition a glyph shows.

@@ -24,7 +24,14 @@ public:
     void resize(int terminal_rows, int terminal_columns);
 
     // Appends the bytes that make the terminal show page; nothing when it already does.
-    void draw(const PageView& page, std::string& out);
+    void draw(const PageView& page, std::string& out) { draw(page, out, unlimited); }
+    // The same, but the cells stop once budget_bytes have been appended: the changes are
+    // taken in the order the noted pages made them, and what is left waits for the next draw.
+    void draw(const PageView& page, std::string& out, size_t budget_bytes);
+    // Records the page at a moment the terminal is not drawn, for the order of the changes.
+    void note(const PageView& page);
+
+    static constexpr size_t unlimited = static_cast<size_t>(-1);
 
     // Appends what resets the terminal's attributes, if they are not reset already.
     void reset_pen(std::string& out) { use_pen(Style{}, out); }
@@ -35,7 +42,8 @@ public:
 private:
     void clear_for_mode_set(const PageView& page, std::string& out);
     void scroll(int bottom, int count, std::string& out);
-    void draw_cells(const PageView& page, std::string& out);
+    void draw_in_order(const PageView& page, size_t stop_at, std::string& out);
+    bool draw_cells(const PageView& page, uint32_t up_to, size_t stop_at, std::string& out);
     void draw_cell(int row, int column, uint16_t cell, std::string& out);
     void erase(int row, int column, int cells, const std::string& sequence, const std::vector<uint16_t>& wanted,
                int region_columns, std::string& out);
@@ -58,6 +66,9 @@ private:
     Place cursor_;
     bool cursor_shown_ = true;
     int mode_sets_;
+    std::vector<uint16_t> noted_;  // the page as last drawn or noted
+    std::vector<uint32_t> noted_at_;  // for each cell, the note at which it last changed
+    uint32_t notes_ = 0;
 };
 
 }  // namespace term

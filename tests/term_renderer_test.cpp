@@ -326,7 +326,9 @@ TEST_P(BlankRunRenderer, ErasesWhereTheResultIsThePlainBlankAndShowsThePageExact
 
     EXPECT_NE(out.find(run.sent), std::string::npos) << out;
     for (const char* absent : run.not_sent) {
-        if (absent != nullptr) EXPECT_EQ(out.find(absent), std::string::npos) << absent << " in " << out;
+        if (absent != nullptr) {
+            EXPECT_EQ(out.find(absent), std::string::npos) << absent << " in " << out;
+        }
     }
     for (int r = 0; r < 25; ++r) {
         for (int c = 0; c < run.terminal_columns; ++c) {
@@ -367,5 +369,75 @@ TEST_F(RendererTest, ABlankPageIsAHomeAndAClear) {
     }
     EXPECT_EQ(out.find("\033[3J"), std::string::npos);
 }
+
+// A link that takes a frame only now and then: each draw may carry a budget of bytes, and
+// then shows the oldest changes first, so the wipe still runs down the screen in steps.
+class BudgetedWipe : public RendererTest, public testing::WithParamInterface<size_t> {
+protected:
+    // The wipe's cells in the order it writes them, and the frame of the model that writes each.
+    static std::vector<int> wipe_order() {
+        std::vector<int> order;
+        for (const int start : {4, 3, 5, 2, 6, 1, 7, 0}) {
+            for (int cell = 0; cell < 250; ++cell) order.push_back(start + 8 * cell);
+        }
+        return order;
+    }
+    static constexpr int cells_a_frame = 100;
+    // Every frame that has a blank on the terminal came before every frame that has none.
+    void expect_shown_in_order(const std::vector<int>& order) {
+        int newest_started = -1;
+        int oldest_unfinished = static_cast<int>(order.size()) / cells_a_frame;
+        for (size_t i = 0; i < order.size(); ++i) {
+            const int frame = static_cast<int>(i) / cells_a_frame;
+            const uint32_t shown = cell(order[i] / 80, order[i] % 80).chars[0];
+            const bool blank = shown == ' ' || shown == 0;
+            if (blank) newest_started = std::max(newest_started, frame);
+            if (!blank) oldest_unfinished = std::min(oldest_unfinished, frame);
+        }
+        EXPECT_LE(newest_started, oldest_unfinished);
+    }
+};
+
+TEST_P(BudgetedWipe, ShowsTheOldestChangesFirstWithinTheBudgetAndEndsExact) {
+    const size_t budget = GetParam();
+    constexpr size_t one_cell_at_most = 40;  // a move, a pen change and the cell, past the budget's end
+    open_terminal(25, 80, 0);
+    PageView page = marked_page(25, 80, 0);
+    term::Renderer renderer = renderer_for(page, {0, 0});
+    page.cells.assign(page.cells.size(), 0x0700 | 'X');
+    page.cursor_visible = false;
+    draw(renderer, page);
+
+    const std::vector<int> order = wipe_order();
+    int frames_drawn = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+        page.cells[static_cast<size_t>(order[i])] = term::blank_cell;
+        if ((i + 1) % cells_a_frame != 0) continue;
+        if ((i + 1) / cells_a_frame % 3 != 0) {
+            renderer.note(page);  // the terminal has not taken the last frame yet
+            continue;
+        }
+        std::string out;
+        renderer.draw(page, out, budget);
+        apply(out);
+        ++frames_drawn;
+        EXPECT_LE(out.size(), budget + one_cell_at_most) << "frame " << i / cells_a_frame;
+        expect_shown_in_order(order);
+    }
+    page.cursor_visible = true;
+    page.cursor_row = 0;
+    page.cursor_column = 0;
+    std::string last;
+    renderer.draw(page, last);
+    apply(last);
+    EXPECT_GE(frames_drawn, 3);
+    EXPECT_LE(last.size(), 20u) << "the rest of a blank page is a clear";
+    for (int r = 0; r < 25; ++r) {
+        EXPECT_EQ(row_text(r), padded("")) << "row " << r;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Budgets, BudgetedWipe, testing::Values(size_t{30}, size_t{200}, size_t{1500}),
+                         [](const auto& info) { return std::to_string(info.param) + "Bytes"; });
 
 }  // namespace
