@@ -1,0 +1,73 @@
+// The budget arithmetic: whole display frames from a frame's sending to its answer, and the rate they imply.
+#include "term/link_pace.h"
+
+#include <algorithm>
+
+namespace term {
+
+namespace {
+
+// Even the slowest link gets a cell or two a frame, so that the screen moves on.
+constexpr size_t least_budget_bytes = 16;
+// A budget that has grown past a screenful of changes no longer limits anything.
+constexpr size_t largest_budget_bytes = 64 * 1024;
+constexpr size_t growth_numerator = 3;  // a frame taken in time lets the next be half as large again
+constexpr size_t growth_denominator = 2;
+constexpr size_t kib = 1024;
+// Before any answer the link's rate is unknown: a frame may take as long as at 1,200 baud.
+constexpr int64_t slowest_ns_per_kib = 1024 * 1'000'000'000LL / 120;
+// An answer later than this many times its expected time, and some frames more, is not coming.
+constexpr int64_t overdue_factor = 4;
+constexpr int64_t overdue_frames = 4;
+
+}  // namespace
+
+void LinkPace::sent(int64_t now_ns, size_t bytes) {
+    if (!asks_) {
+        return;
+    }
+    in_flight_ = true;
+    sent_at_ns_ = now_ns;
+    sent_bytes_ = bytes;
+}
+
+void LinkPace::answered(int64_t now_ns) {
+    if (!in_flight_) {
+        return;
+    }
+    in_flight_ = false;
+    const int64_t took_ns = std::max<int64_t>(now_ns - sent_at_ns_, 1);
+    ns_per_kib_ = took_ns * static_cast<int64_t>(kib) / static_cast<int64_t>(std::max<size_t>(sent_bytes_, 1));
+    const int64_t frames = (took_ns + frame_ns_ - 1) / frame_ns_;
+    if (frames <= 1) {
+        if (budget_ != unlimited) {
+            budget_ = budget_ * growth_numerator / growth_denominator;
+            budget_ = budget_ >= largest_budget_bytes ? unlimited : budget_;
+        }
+        return;
+    }
+    budget_ = std::max(least_budget_bytes, sent_bytes_ / static_cast<size_t>(frames));
+}
+
+int64_t LinkPace::expected_ns(size_t bytes) const {
+    const int64_t per_kib = ns_per_kib_ > 0 ? ns_per_kib_ : slowest_ns_per_kib;
+    return per_kib * static_cast<int64_t>(bytes) / static_cast<int64_t>(kib);
+}
+
+int64_t LinkPace::time_to_answer_ns(int64_t now_ns) const {
+    if (!in_flight_) {
+        return 0;
+    }
+    const int64_t due_ns = sent_at_ns_ + overdue_factor * expected_ns(sent_bytes_) + overdue_frames * frame_ns_;
+    return std::max<int64_t>(due_ns - now_ns, 0);
+}
+
+void LinkPace::check_overdue(int64_t now_ns) {
+    if (in_flight_ && time_to_answer_ns(now_ns) == 0) {
+        asks_ = false;
+        in_flight_ = false;
+        budget_ = unlimited;
+    }
+}
+
+}  // namespace term

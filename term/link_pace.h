@@ -1,0 +1,50 @@
+// How much the link to the terminal may carry: one frame in flight at a time, and a byte budget from the rate its replies show.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace term {
+
+// Each frame sent ends with a status request, which the terminal answers only once it
+// has taken everything before it. Until the answer comes, no frame is sent; the model
+// runs on, and its changes merge into the next frame. A frame that took more than one
+// display frame to be taken sets the budget of the next to what arrives in one, at the
+// rate it showed; frames taken within one let the budget grow again.
+class LinkPace {
+public:
+    static constexpr size_t unlimited = static_cast<size_t>(-1);
+
+    // asks: the terminal answers status requests (it did at start-up); otherwise it is
+    // taken as fast and every frame goes out as the display makes it, without a request.
+    LinkPace(bool asks, int64_t frame_ns) : asks_(asks), frame_ns_(frame_ns) {}
+
+    bool asks() const { return asks_; }
+    // No frame is waiting for its answer, or the terminal is taken as fast.
+    bool may_send() const { return !in_flight_; }
+    size_t budget_bytes() const { return budget_; }
+    // Frames sent and not yet answered.
+    bool in_flight() const { return in_flight_; }
+
+    // A frame of bytes, ending with a status request, went out at now_ns.
+    void sent(int64_t now_ns, size_t bytes);
+    // The answer to the frame in flight was there at now_ns.
+    void answered(int64_t now_ns);
+    // An answer that is long overdue: the terminal is taken as fast from then on.
+    void check_overdue(int64_t now_ns);
+    // How long the frame in flight may still take to be answered, at the rate seen so far.
+    int64_t time_to_answer_ns(int64_t now_ns) const;
+
+private:
+    int64_t expected_ns(size_t bytes) const;
+
+    bool asks_;
+    int64_t frame_ns_;
+    bool in_flight_ = false;
+    int64_t sent_at_ns_ = 0;
+    size_t sent_bytes_ = 0;
+    size_t budget_ = unlimited;
+    int64_t ns_per_kib_ = 0;  // the link's time for 1,024 bytes, as last measured; 0 before
+};
+
+}  // namespace term

@@ -1,0 +1,100 @@
+// The link's pace from the terminal's answers: one frame in flight, budgets from the rate each answer shows,
+// growth when frames are taken in time, and a terminal whose answers stop is taken as fast.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "term/link_pace.h"
+
+namespace {
+
+using term::LinkPace;
+
+constexpr int64_t frame_ns = 14'268'000;
+
+enum class Event { send, answer, check };
+
+struct Step {
+    Event event;
+    double at_frames;  // since the start
+    size_t bytes;      // sent, for a send
+    size_t budget_after;
+    bool in_flight_after;
+    bool asks_after;
+};
+
+struct PaceCase {
+    const char* name;
+    std::vector<Step> steps;
+};
+
+class LinkPaceSteps : public testing::TestWithParam<PaceCase> {};
+
+TEST_P(LinkPaceSteps, BudgetsEachFrameByTheRateTheAnswerBeforeShowed) {
+    LinkPace pace(true, frame_ns);
+    size_t step = 0;
+    for (const Step& s : GetParam().steps) {
+        const int64_t at_ns = static_cast<int64_t>(s.at_frames * frame_ns);
+        if (s.event == Event::send) {
+            ASSERT_TRUE(pace.may_send()) << "step " << step;
+            pace.sent(at_ns, s.bytes);
+        } else if (s.event == Event::answer) {
+            pace.answered(at_ns);
+        } else {
+            pace.check_overdue(at_ns);
+        }
+        EXPECT_EQ(pace.budget_bytes(), s.budget_after) << "step " << step;
+        EXPECT_EQ(pace.in_flight(), s.in_flight_after) << "step " << step;
+        EXPECT_EQ(pace.may_send(), !s.in_flight_after) << "step " << step;
+        EXPECT_EQ(pace.asks(), s.asks_after) << "step " << step;
+        ++step;
+    }
+}
+
+constexpr size_t unlimited = LinkPace::unlimited;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LinkPaceSteps,
+    testing::Values(
+        // Each frame answered by the next boundary: nothing is ever limited.
+        PaceCase{"AFastTerminalIsNeverLimited",
+                 {{Event::send, 1, 500, unlimited, true, true},
+                  {Event::answer, 2, 0, unlimited, false, true},
+                  {Event::send, 2, 2000, unlimited, true, true},
+                  {Event::answer, 3, 0, unlimited, false, true}}},
+        // 19,200 baud: 330 bytes take 172 ms, answered at the 13th boundary after; then the
+        // budget is what came in one frame, and a small frame is never cut below 16 bytes.
+        PaceCase{"ASlowLinkBudgetsWhatArrivesInAFrame",
+                 {{Event::send, 1, 330, unlimited, true, true},
+                  {Event::check, 10, 0, unlimited, true, true},
+                  {Event::answer, 14, 0, 25, false, true},
+                  {Event::send, 14, 25, 25, true, true},
+                  {Event::answer, 16, 0, 16, false, true}}},
+        // Frames taken within a frame let the budget grow by half, up to no limit at all.
+        PaceCase{"FramesTakenInTimeLetTheBudgetGrow",
+                 {{Event::send, 1, 40000, unlimited, true, true},
+                  {Event::answer, 2.5, 0, 20000, false, true},
+                  {Event::send, 3, 20000, 20000, true, true},
+                  {Event::answer, 3.9, 0, 30000, false, true},
+                  {Event::send, 4, 30000, 30000, true, true},
+                  {Event::answer, 4.9, 0, 45000, false, true},
+                  {Event::send, 5, 45000, 45000, true, true},
+                  {Event::answer, 5.9, 0, unlimited, false, true}}},
+        // 100 bytes at the slowest rate assumed (120 bytes a second) take 0.83 s; four times
+        // that and four frames more, and the terminal is taken as fast.
+        PaceCase{"AnAnswerThatNeverComesEndsTheAsking",
+                 {{Event::send, 0, 100, unlimited, true, true},
+                  {Event::check, 236, 0, unlimited, true, true},
+                  {Event::check, 238, 0, unlimited, false, false},
+                  {Event::answer, 240, 0, unlimited, false, false}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LinkPace, ATerminalThatDoesNotAnswerIsNeverWaitedFor) {
+    LinkPace pace(false, frame_ns);
+    pace.sent(0, 5000);
+    EXPECT_TRUE(pace.may_send());
+    EXPECT_EQ(pace.budget_bytes(), unlimited);
+    EXPECT_EQ(pace.time_to_answer_ns(1), 0);
+}
+
+}  // namespace
