@@ -1,8 +1,11 @@
 // Benchmark: runs build/vortane on a pty into libvterm and prints its timing, CPU share and output figures.
 //
-// Usage: vortane_bench [rows columns] [mono] [sync]
+// Usage: vortane_bench [rows columns] [mono] [sync] [nostatus] [link BYTES_PER_SECOND]
 //   mono: sets NO_COLOR=1, which selects MDA timing;
-//   sync: the terminal answers that it has synchronized update, so every frame is wrapped in it.
+//   sync: the terminal answers that it has synchronized update, so every frame is wrapped in it;
+//   nostatus: the terminal does not answer status requests (CSI 5n);
+//   link: the pty is drained at that rate, as a serial line would carry it (1,920 for 19,200
+//         baud), with the terminal's answers in order; a fast run is made first to compare its end.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -18,31 +21,37 @@ constexpr int wipe_rises = 8000;  // four rises of the retrace bit before each o
 constexpr int wiped_cells = 2000;
 constexpr int64_t long_gap_ns = 1'000'000'000;
 constexpr int64_t frame_gap_ns = 4'000'000;
+const std::string status_request = "\033[5n";  // each frame ends with one where the terminal answers them
 
 double seconds(int64_t ns) {
     return static_cast<double>(ns) / 1e9;
 }
 
-}  // namespace
+size_t count_of(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) {
+        ++count;
+    }
+    return count;
+}
 
-int main(int argc, char** argv) {
-    pty_harness::Script script;
-    bool mono = false;
-    if (argc >= 3) {
-        script.rows = std::atoi(argv[1]);
-        script.columns = std::atoi(argv[2]);
-    }
-    for (int i = 1; i < argc; ++i) {
-        mono = mono || std::string(argv[i]) == "mono";
-        script.reports_sync = script.reports_sync || std::string(argv[i]) == "sync";
-    }
-    if (mono) {
-        script.environment.push_back({"NO_COLOR", "1"});
-    }
-    script.user_lines = "$ vortane\r\n";
+struct Figures {
+    int status = -1;
+    double pause_s = 0;   // from the panel's frame to the wipe's first
+    double wipe_s = 0;    // from the wipe's first byte to its last, as the terminal received them
+    double end_s = 0;     // the run's last byte, since the program started
+    size_t frames = 0;
+    uint64_t wipe_bytes = 0;
+    uint64_t run_bytes = 0;
+    uint64_t writes = 0;  // write calls during the wipe
+    size_t reads = 0;     // reads of the pty during the wipe
+    double cpu_s = 0;
+    double wall_s = 0;
+};
+
+bool measure(const pty_harness::Script& script, Figures& figures) {
     pty_harness::Session run(script);
-    const int status = run.execute(VORTANE_BINARY);
-
+    figures.status = run.execute(VORTANE_BINARY);
     const auto& reads = run.chunks();
     const auto chunks = run.bursts(frame_gap_ns);
     size_t panel = chunks.size();
@@ -57,42 +66,98 @@ int main(int argc, char** argv) {
         }
     }
     if (panel == chunks.size() || wipe == chunks.size()) {
-        std::printf("could not find the panel and the wipe in the output (status %d)\n", status);
-        return 1;
+        std::printf("could not find the panel and the wipe in the output (status %d)\n", figures.status);
+        return false;
     }
-    uint64_t wipe_bytes = 0;
+    std::string wipe_output;
     for (size_t i = wipe; i < chunks.size(); ++i) {
-        wipe_bytes += chunks[i].bytes.size();
+        wipe_output += chunks[i].bytes;
     }
-    const size_t frames = chunks.size() - wipe;  // bursts of output, each a few milliseconds after the one before
-    size_t wipe_reads = 0;
+    figures.wipe_bytes = wipe_output.size();
+    // Frames that end with a status request are told by it; otherwise by the gaps between them.
+    const size_t requests = count_of(wipe_output, status_request);
+    figures.frames = requests > 0 ? requests : chunks.size() - wipe;
     for (const auto& read : reads) {
-        wipe_reads += read.at_ns >= chunks[wipe].at_ns;
+        figures.reads += read.at_ns >= chunks[wipe].at_ns;
+        figures.run_bytes += read.bytes.size();
     }
+    figures.pause_s = seconds(chunks[wipe].at_ns - chunks[panel].at_ns);  // both shown at a frame's start
+    figures.wipe_s = seconds(chunks.back().last_ns - chunks[wipe].at_ns);
+    figures.end_s = seconds(chunks.back().last_ns);
+    figures.cpu_s = static_cast<double>(run.usage().ru_utime.tv_sec + run.usage().ru_stime.tv_sec) +
+                    static_cast<double>(run.usage().ru_utime.tv_usec + run.usage().ru_stime.tv_usec) / 1e6;
+    figures.wall_s = seconds(run.wall_ns());
+    figures.writes = run.writes_by(run.wall_ns()) - run.writes_by(chunks[wipe].at_ns - long_gap_ns / 2);
+    return true;
+}
+
+void print(const pty_harness::Script& script, bool mono, const Figures& f) {
     // The modelled display's own figures: a rise per displayed line on VGA, one per line on MDA.
     const model::Machine display({.adapter = mono ? model::Adapter::mda : model::Adapter::vga});
     const double frame_s = seconds(display.frame_ns());
     const double modelled_wipe_s =
         frame_s * wipe_rises / (mono ? display.lines_per_frame() : display.displayed_lines());
-    const double pause = seconds(chunks[wipe].at_ns - chunks[panel].at_ns);  // both shown at a frame's start
-    // Frames show at their boundaries: from the first wipe frame to the last is the wipe's own time.
-    const double wipe_span = seconds(chunks.back().last_ns - chunks[wipe].at_ns);
-    const double cpu = static_cast<double>(run.usage().ru_utime.tv_sec + run.usage().ru_stime.tv_sec) +
-                       static_cast<double>(run.usage().ru_utime.tv_usec + run.usage().ru_stime.tv_usec) / 1e6;
-    std::printf("terminal %dx%d, %s timing%s, exit status %d\n", script.columns, script.rows,
+    std::string link = "a fast pty";
+    if (script.link_bytes_per_s > 0) {
+        link = "a pty drained at " + std::to_string(script.link_bytes_per_s) + " bytes/s (" +
+               std::to_string(script.link_bytes_per_s * 10) + " baud)";
+    }
+    std::printf("terminal %dx%d, %s timing%s%s, on %s, exit status %d\n", script.columns, script.rows,
                 mono ? "MDA" : "VGA", script.reports_sync ? ", synchronized update" : "",
-                WIFEXITED(status) ? WEXITSTATUS(status) : -1);
-    std::printf("pause: %.3f s (modelled %d ticks = %.3f s; allowed %.3f-%.3f s)\n", pause, pause_ticks,
+                script.answers_status ? "" : ", no status answers", link.c_str(),
+                WIFEXITED(f.status) ? WEXITSTATUS(f.status) : -1);
+    std::printf("pause: %.3f s (modelled %d ticks = %.3f s; allowed %.3f-%.3f s)\n", f.pause_s, pause_ticks,
                 pause_ticks * tick_s, 89 * tick_s, 90 * tick_s);
     std::printf("wipe:  %.3f s from its first frame to its last, %zu frames (modelled %.3f s, %.1f frames of %.2f ms)\n",
-                wipe_span, frames, modelled_wipe_s, modelled_wipe_s / frame_s, frame_s * 1e3);
-    std::printf("cpu:   %.4f s of %.3f s wall = %.2f %%\n", cpu, seconds(run.wall_ns()),
-                100.0 * cpu / seconds(run.wall_ns()));
+                f.wipe_s, f.frames, modelled_wipe_s, modelled_wipe_s / frame_s, frame_s * 1e3);
+    std::printf("cpu:   %.4f s of %.3f s wall = %.2f %%\n", f.cpu_s, f.wall_s, 100.0 * f.cpu_s / f.wall_s);
     std::printf("bytes: %llu during the wipe = %.2f per wiped cell; %llu in the whole run\n",
-                static_cast<unsigned long long>(wipe_bytes), static_cast<double>(wipe_bytes) / wiped_cells,
-                [&] { unsigned long long n = 0; for (auto& c : chunks) n += c.bytes.size(); return n; }());
-    const uint64_t writes = run.writes_by(run.wall_ns()) - run.writes_by(chunks[wipe].at_ns - long_gap_ns / 2);
+                static_cast<unsigned long long>(f.wipe_bytes), static_cast<double>(f.wipe_bytes) / wiped_cells,
+                static_cast<unsigned long long>(f.run_bytes));
     std::printf("writes during the wipe: %llu for %zu frames (write calls from /proc/<pid>/io; %zu reads here)\n",
-                static_cast<unsigned long long>(writes), frames, wipe_reads);
+                static_cast<unsigned long long>(f.writes), f.frames, f.reads);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    pty_harness::Script script;
+    bool mono = false;
+    if (argc >= 3 && std::atoi(argv[1]) > 0) {
+        script.rows = std::atoi(argv[1]);
+        script.columns = std::atoi(argv[2]);
+    }
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        mono = mono || word == "mono";
+        script.reports_sync = script.reports_sync || word == "sync";
+        script.answers_status = script.answers_status && word != "nostatus";
+        if (word == "link" && i + 1 < argc) {
+            script.link_bytes_per_s = std::atoll(argv[++i]);
+        }
+    }
+    if (mono) {
+        script.environment.push_back({"NO_COLOR", "1"});
+    }
+    script.user_lines = "$ vortane\r\n";
+
+    Figures fast;
+    pty_harness::Script fast_script = script;
+    fast_script.link_bytes_per_s = 0;
+    if (!measure(fast_script, fast)) {
+        return 1;
+    }
+    print(fast_script, mono, fast);
+    if (script.link_bytes_per_s <= 0) {
+        return 0;
+    }
+    Figures slow;
+    if (!measure(script, slow)) {
+        return 1;
+    }
+    std::printf("\n");
+    print(script, mono, slow);
+    std::printf("end:   %.3f s after the start, %+.3f s against the fast run's %.3f s\n", slow.end_s,
+                slow.end_s - fast.end_s, fast.end_s);
     return 0;
 }

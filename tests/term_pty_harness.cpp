@@ -9,7 +9,9 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <chrono>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +33,9 @@ const std::string title_text = "Vortane";
 // everything the program wrote has too. Uppercase, so that no output setting changes it.
 const std::string drained_mark = "\033_PTY HARNESS DRAINED\033\\";
 constexpr int poll_ms = 2;  // how often the child's state is looked at while it is quiet
+constexpr size_t read_size = 65536;
+constexpr int64_t ns_per_s = 1'000'000'000;
+const std::string status_answer = "\033[0n";
 
 int64_t monotonic_ns() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -154,9 +159,45 @@ Session::~Session() {
 }
 
 void Session::emulator_replied(const char* bytes, size_t length) {
-    if (script_.answers_queries) {
-        reply(bytes, length);
+    if (!script_.answers_queries) {
+        return;
     }
+    std::string answer(bytes, length);
+    for (size_t at; !script_.answers_status && (at = answer.find(status_answer)) != std::string::npos;) {
+        answer.erase(at, status_answer.size());
+    }
+    if (answer.find(status_answer) != std::string::npos) {
+        int queued = 0;
+        ioctl(master_, FIONREAD, &queued);
+        queued_at_answers_.push_back(queued);
+    }
+    reply(answer.data(), answer.size());
+}
+
+// What the link could have carried since it last fell idle, beyond what it has carried.
+size_t Session::link_allows(int64_t now_ns) const {
+    if (script_.link_bytes_per_s <= 0) {
+        return read_size;
+    }
+    const int64_t credit = (now_ns - link_free_ns_) * script_.link_bytes_per_s / ns_per_s;
+    return static_cast<size_t>(std::clamp<int64_t>(credit, 0, read_size));
+}
+
+// A read shorter than allowed emptied the pty: the link then stands idle, and earns nothing.
+void Session::link_carried(size_t bytes, size_t allowed, int64_t now_ns) {
+    if (script_.link_bytes_per_s <= 0) {
+        return;
+    }
+    link_free_ns_ += static_cast<int64_t>(bytes) * ns_per_s / script_.link_bytes_per_s;
+    if (bytes < allowed) {
+        link_free_ns_ = std::max(link_free_ns_, now_ns);
+    }
+}
+
+// How long until the link can carry the next byte.
+int64_t Session::link_wait_ns(int64_t now_ns) const {
+    const int64_t next_ns = link_free_ns_ + ns_per_s / script_.link_bytes_per_s;
+    return std::max<int64_t>(next_ns - now_ns, 0);
 }
 
 void Session::reply(const char* bytes, size_t length) {
@@ -176,6 +217,7 @@ int Session::execute(const std::string& binary) {
     }
     tcgetattr(slave_, &before_);
     const int64_t start = monotonic_ns();
+    start_ns_ = start;
     child_ = fork();
     if (child_ == 0) {
         close(master_);
@@ -206,11 +248,20 @@ int Session::execute(const std::string& binary) {
         }
         pollfd p{master_, POLLIN, 0};
         if (!ended && poll(&p, 1, poll_ms) > 0 && (p.revents & POLLIN)) {
-            char buffer[65536];
-            const ssize_t got = read(master_, buffer, sizeof buffer);
-            if (got > 0) {
-                take_output(std::string(buffer, static_cast<size_t>(got)), monotonic_ns() - start);
+            const int64_t read_at = monotonic_ns() - start;
+            const size_t allowed = link_allows(read_at);
+            if (allowed == 0) {
+                std::this_thread::sleep_for(std::chrono::nanoseconds(link_wait_ns(read_at)));
+                continue;
             }
+            char buffer[read_size];
+            const ssize_t got = read(master_, buffer, allowed);
+            if (got > 0) {
+                link_carried(static_cast<size_t>(got), allowed, read_at);
+                take_output(std::string(buffer, static_cast<size_t>(got)), read_at);
+            }
+        } else {
+            link_free_ns_ = std::max(link_free_ns_, monotonic_ns() - start);  // nothing to carry
         }
     }
     drain();
@@ -218,27 +269,39 @@ int Session::execute(const std::string& binary) {
     return status;
 }
 
-// Reads what the ended program left in the pty, up to the mark written after it.
+// Reads what the ended program left in the pty, up to the mark written after it. On a
+// slow link it comes at the link's rate, each piece taken at the moment it arrived.
 void Session::drain() {
     if (write(slave_, drained_mark.data(), drained_mark.size()) != static_cast<ssize_t>(drained_mark.size())) {
         return;
     }
+    std::vector<Chunk> pieces;
     std::string rest;
-    size_t mark = std::string::npos;
-    while (mark == std::string::npos) {
+    while (rest.find(drained_mark) == std::string::npos) {
         pollfd p{master_, POLLIN, 0};
         if (poll(&p, 1, static_cast<int>(script_.timeout_ms)) <= 0) {
             break;
         }
-        char buffer[65536];
-        const ssize_t got = read(master_, buffer, sizeof buffer);
+        const int64_t read_at = monotonic_ns() - start_ns_;
+        const size_t allowed = link_allows(read_at);
+        if (allowed == 0) {
+            std::this_thread::sleep_for(std::chrono::nanoseconds(link_wait_ns(read_at)));
+            continue;
+        }
+        char buffer[read_size];
+        const ssize_t got = read(master_, buffer, allowed);
         if (got <= 0) {
             break;
         }
-        rest.append(buffer, static_cast<size_t>(got));
-        mark = rest.find(drained_mark);
+        link_carried(static_cast<size_t>(got), allowed, read_at);
+        pieces.push_back({script_.link_bytes_per_s > 0 ? read_at : wall_ns_, std::string(buffer, static_cast<size_t>(got))});
+        rest += pieces.back().bytes;
     }
-    take_output(rest.substr(0, mark), wall_ns_);
+    size_t left = std::min(rest.find(drained_mark), rest.size());
+    for (const Chunk& piece : pieces) {
+        take_output(piece.bytes.substr(0, left), piece.at_ns);
+        left -= std::min(left, piece.bytes.size());
+    }
 }
 
 void Session::take_output(const std::string& bytes, int64_t at_ns) {

@@ -54,6 +54,11 @@ struct Script {
     bool stdout_to_closed_pipe = false;  // standard output is a pipe nobody reads
     std::vector<Step> steps;     // done in order, each once its moment has come
     bool answers_queries = true;  // pass the emulator's replies (cursor position and others) back
+    bool answers_status = true;   // among them, the answer to a status request (CSI 5n)
+    // 0: the program's output is read as soon as it is there. Otherwise the pty is drained
+    // at this many bytes a second, as a serial line carries it, and the emulator answers
+    // each query when it reaches it, in order.
+    int64_t link_bytes_per_s = 0;
     bool reports_sync = false;   // answer a request for mode 2026 as a terminal that has it
     int64_t timeout_ms = 20000;  // a bound for a run that hangs, never reached by a sound one
 };
@@ -112,6 +117,9 @@ public:
     // since the terminal may hand one write over in several reads.
     std::vector<Chunk> bursts(int64_t gap_ns) const;
     int scrollback_lines() const { return scrollback_; }
+    // For each status request the emulator answered, the program's bytes then still in the
+    // pty, written after the request and not yet read.
+    const std::vector<int>& queued_at_status_answers() const { return queued_at_answers_; }
     // What is left in the terminal's input queue for the next program (the shell) to read.
     std::string queued_input();
     const termios& settings_before() const { return before_; }
@@ -135,6 +143,9 @@ private:
     bool reached(Moment moment) const;
     void act(const Step& step);
     void drain();
+    size_t link_allows(int64_t now_ns) const;
+    void link_carried(size_t bytes, size_t allowed, int64_t now_ns);
+    int64_t link_wait_ns(int64_t now_ns) const;
 
     Script script_;
     VTerm* vt_ = nullptr;
@@ -158,6 +169,9 @@ private:
     termios after_{};
     rusage usage_{};
     int64_t wall_ns_ = 0;
+    int64_t start_ns_ = 0;
+    int64_t link_free_ns_ = 0;  // when the link has carried what was read so far
+    std::vector<int> queued_at_answers_;
     std::vector<std::pair<int64_t, uint64_t>> write_counts_;  // (moment, write calls so far)
 };
 
