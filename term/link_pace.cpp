@@ -26,19 +26,36 @@ void LinkPace::sent(int64_t now_ns, size_t bytes) {
     if (!asks_) {
         return;
     }
+    if (in_flight_) {
+        sent_bytes_ += bytes;  // the last frame, sent behind one not yet taken
+        return;
+    }
     in_flight_ = true;
     sent_at_ns_ = now_ns;
+    last_look_ns_ = now_ns;
     sent_bytes_ = bytes;
 }
 
-void LinkPace::answered(int64_t now_ns) {
+void LinkPace::look(int64_t now_ns, int answers) {
+    if (answers > 0) {
+        answered();
+    }
+    last_look_ns_ = now_ns;
+    if (in_flight_ && time_to_answer_ns(now_ns) == 0) {
+        asks_ = false;
+        in_flight_ = false;
+        budget_ = unlimited;
+    }
+}
+
+void LinkPace::answered() {
     if (!in_flight_) {
         return;
     }
     in_flight_ = false;
-    const int64_t took_ns = std::max<int64_t>(now_ns - sent_at_ns_, 1);
-    ns_per_kib_ = took_ns * static_cast<int64_t>(kib) / static_cast<int64_t>(std::max<size_t>(sent_bytes_, 1));
-    const int64_t frames = (took_ns + frame_ns_ - 1) / frame_ns_;
+    // Whole frames from the sending to the last look that found no answer, and one more.
+    const int64_t frames = (last_look_ns_ - sent_at_ns_ + frame_ns_ / 2) / frame_ns_ + 1;
+    ns_per_kib_ = frames * frame_ns_ * static_cast<int64_t>(kib) / static_cast<int64_t>(std::max<size_t>(sent_bytes_, 1));
     if (frames <= 1) {
         if (budget_ != unlimited) {
             budget_ = budget_ * growth_numerator / growth_denominator;
@@ -60,14 +77,6 @@ int64_t LinkPace::time_to_answer_ns(int64_t now_ns) const {
     }
     const int64_t due_ns = sent_at_ns_ + overdue_factor * expected_ns(sent_bytes_) + overdue_frames * frame_ns_;
     return std::max<int64_t>(due_ns - now_ns, 0);
-}
-
-void LinkPace::check_overdue(int64_t now_ns) {
-    if (in_flight_ && time_to_answer_ns(now_ns) == 0) {
-        asks_ = false;
-        in_flight_ = false;
-        budget_ = unlimited;
-    }
 }
 
 }  // namespace term

@@ -26,22 +26,26 @@ public:
     // Frames sent and not yet answered.
     bool in_flight() const { return in_flight_; }
 
-    // A frame of bytes, ending with a status request, went out at now_ns.
+    // A frame of bytes, ending with a status request, went out at now_ns (behind the frame
+    // in flight, if there is one: only the last frame is sent so).
     void sent(int64_t now_ns, size_t bytes);
-    // The answer to the frame in flight was there at now_ns.
-    void answered(int64_t now_ns);
-    // An answer that is long overdue: the terminal is taken as fast from then on.
-    void check_overdue(int64_t now_ns);
+    // The terminal's input was looked at, at now_ns, and held this many answers. The answer
+    // came after the look before, so a frame seen answered at the first look after its
+    // sending counts as taken within a frame, however long that look was in coming. An
+    // answer that is long overdue ends the asking: the terminal is taken as fast from then on.
+    void look(int64_t now_ns, int answers);
     // How long the frame in flight may still take to be answered, at the rate seen so far.
     int64_t time_to_answer_ns(int64_t now_ns) const;
 
 private:
+    void answered();
     int64_t expected_ns(size_t bytes) const;
 
     bool asks_;
     int64_t frame_ns_;
     bool in_flight_ = false;
     int64_t sent_at_ns_ = 0;
+    int64_t last_look_ns_ = 0;
     size_t sent_bytes_ = 0;
     size_t budget_ = unlimited;
     int64_t ns_per_kib_ = 0;  // the link's time for 1,024 bytes, as last measured; 0 before

@@ -72,11 +72,15 @@ struct Terminal {
 // Asks where the cursor is and, if tabs may be used, where a tab from column 1
 // lands, so that tab stops set by the user never misplace a cell; the cursor then
 // goes back. The tab is only sent when the tty passes it on rather than expanding it.
+// A status request goes first: a terminal answers in order, so one that has not
+// answered it by the time the cursor report comes does not answer it at all, and the
+// run will not wait for its answers.
 void ask(Terminal& terminal, bool ask_sync) {
     const term::Caps& caps = terminal.caps;
     const bool probe_tabs = caps.tab_width > 0 && !caps.tab.empty() &&
                             (terminal.tty.saved().c_oflag & TABDLY) != TAB3;
     std::string request = ask_sync ? term::sync_mode_request : "";
+    request += term::status_request;
     request += term::cursor_position_request;
     if (probe_tabs) {
         request += caps.carriage_return + caps.tab + term::cursor_position_request;
@@ -126,7 +130,7 @@ std::unique_ptr<term::TerminalScreen> open_screen(Terminal& terminal, const mode
     const term::ScreenSetup setup{
         terminal.display, motion_rules(terminal.caps, terminal.tty.saved(), terminal.tabs_verified), terminal.size,
         answers.cursor_known ? term::Place{answers.cursor_row, answers.cursor_column} : term::Place{},
-        answers.sync_known || terminal.caps.has_sync_extension};
+        answers.sync_known || terminal.caps.has_sync_extension, answers.status_known, machine.frame_ns()};
     return std::make_unique<term::TerminalScreen>(terminal.tty, terminal.caps, setup, start);
 }
 
@@ -151,7 +155,7 @@ int main(int argc, char* argv[]) {
     std::unique_ptr<term::TerminalScreen> screen;
     if (terminal.present) {
         screen = open_screen(terminal, machine);
-        terminal.tty.enter_run_mode();
+        terminal.tty.enter_run_mode(terminal.answers.status_known);
     }
     term::KeyReader keys(terminal.present ? &terminal.tty : nullptr);
     term::SteadyClock clock;

@@ -24,6 +24,11 @@ void Pacer::advanced(int64_t now_ns) {
     }
     show_frame_at(next_frame_ns_);
     const int64_t frame_ns = machine_.frame_start(now_ns);
+    // While the terminal has a frame to answer, the boundaries of a long wait are looks
+    // at its answers all the same, so that the answer's time is known to a frame.
+    for (int64_t at = frame_after(next_frame_ns_); at < frame_ns && awaits_answer(); at = frame_after(at)) {
+        show_frame_at(at);
+    }
     if (frame_ns > next_frame_ns_) {
         sleep_until(frame_ns);
     }
@@ -37,11 +42,15 @@ int64_t Pacer::frame_after(int64_t time_ns) const {
     return machine_.frame_start(machine_.frame_start(time_ns) + frame_ns + frame_ns / 2);
 }
 
+bool Pacer::awaits_answer() const {
+    return screen_ != nullptr && screen_->awaits_answer();
+}
+
 void Pacer::finish() {
     sleep_until(next_frame_ns_);
     if (screen_ != nullptr) {
         read_page(machine_, page_);
-        screen_->finish(page_);
+        screen_->finish(page_, clock_.now_ns());
     }
 }
 
@@ -49,7 +58,7 @@ void Pacer::show_frame_at(int64_t frame_ns) {
     sleep_until(frame_ns);
     if (screen_ != nullptr) {
         read_page(machine_, page_);
-        screen_->frame(page_);
+        screen_->frame(page_, clock_.now_ns());
     }
 }
 

@@ -27,6 +27,7 @@ public:
 
 private:
     int64_t frame_after(int64_t time_ns) const;
+    bool awaits_answer() const;
     void show_frame_at(int64_t frame_ns);
     void sleep_until(int64_t virtual_ns);
 

@@ -1,4 +1,4 @@
-// Recognises CSI row ; column R and CSI ? 2026 ; state $ y; anything else is passed on as typed keys.
+// Recognises CSI row ; column R, CSI ? 2026 ; state $ y and CSI 0 n; anything else is passed on as typed keys.
 #include "term/reply_parser.h"
 
 #include <cstdio>
@@ -12,6 +12,8 @@ constexpr size_t longest_reply = 32;
 constexpr int sync_mode = 2026;
 constexpr int mode_set = 1;    // DECRPM states the terminal knows the mode in
 constexpr int mode_reset = 2;
+const std::string status_ok = "\033[0n";
+const std::string status_malfunction = "\033[3n";  // still an answer: the bytes before it were taken
 
 bool is_final(char c) {
     return c >= 0x40 && c <= 0x7E;
@@ -44,6 +46,12 @@ void ReplyParser::feed(const char* bytes, size_t length) {
     }
 }
 
+std::string ReplyParser::take_other_bytes() {
+    std::string taken;
+    taken.swap(others_);
+    return taken;
+}
+
 void ReplyParser::finish_sequence() {
     int row = 0;
     int column = 0;
@@ -61,6 +69,8 @@ void ReplyParser::finish_sequence() {
         last_column_ = column - 1;
     } else if (std::sscanf(s.c_str(), "\033[?%d;%d$%c", &mode, &state, &end) == 3 && end == 'y') {
         sync_supported_ = sync_supported_ || (mode == sync_mode && (state == mode_set || state == mode_reset));
+    } else if (s == status_ok || s == status_malfunction) {
+        ++status_reports_;
     } else {
         others_ += pending_;
     }

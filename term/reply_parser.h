@@ -1,4 +1,4 @@
-// Picks the terminal's replies (cursor position report, mode report) out of the bytes read from it.
+// Picks the terminal's replies (cursor position report, mode report, status report) out of the bytes read from it.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +8,8 @@ namespace term {
 
 constexpr const char* cursor_position_request = "\033[6n";   // CSI 6n, answered by CSI row ; column R
 constexpr const char* sync_mode_request = "\033[?2026$p";    // DECRQM for synchronized update
+// CSI 5n, answered by CSI 0n (or CSI 3n) once the terminal has taken all that came before it.
+constexpr const char* status_request = "\033[5n";
 
 class ReplyParser {
 public:
@@ -21,8 +23,12 @@ public:
     int last_cursor_column() const { return last_column_; }  // of the latest report
     // The terminal reported synchronized update (mode 2026) as set or reset, so it knows it.
     bool sync_supported() const { return sync_supported_; }
+    // Status reports (CSI 0n, CSI 3n) received.
+    int status_reports() const { return status_reports_; }
     // Bytes that belonged to no reply: keys the user typed.
     const std::string& other_bytes() const { return others_; }
+    // The same, handed over and forgotten here.
+    std::string take_other_bytes();
 
 private:
     void finish_sequence();
@@ -35,6 +41,7 @@ private:
     int reports_ = 0;
     int last_column_ = 0;
     bool sync_supported_ = false;
+    int status_reports_ = 0;
 };
 
 }  // namespace term

@@ -1,10 +1,11 @@
-// Frame output: synchronized update around the renderer's bytes, and the restore string for signals.
+// Frame output: synchronized update around the renderer's bytes, the pace the terminal's answers set, and the restore string for signals.
 #include "term/terminal_screen.h"
 
 #include <algorithm>
 
 #include "term/emergency_restore.h"
 #include "term/pen.h"
+#include "term/reply_parser.h"
 
 namespace term {
 
@@ -13,6 +14,10 @@ namespace {
 const char begin_synchronized_update[] = "\033[?2026h";
 const char end_synchronized_update[] = "\033[?2026l";
 const char cancel_sequence = '\030';  // CAN ends an escape sequence a signal may have cut short
+// The longest wait at the end for answers still to come: a terminal that answered at
+// start-up and then stops is not waited for longer than this.
+constexpr int64_t last_answers_wait_ns = 2'000'000'000;
+constexpr int64_t ns_per_ms = 1'000'000;
 
 }  // namespace
 
@@ -20,27 +25,50 @@ TerminalScreen::TerminalScreen(Tty& tty, const Caps& caps, const ScreenSetup& se
     : tty_(tty),
       caps_(caps),
       setup_(setup),
-      renderer_(caps, setup.display, setup.rules, setup.size.rows, setup.size.columns, setup.start_cursor, start) {
+      renderer_(caps, setup.display, setup.rules, setup.size.rows, setup.size.columns, setup.start_cursor, start),
+      pace_(setup.answers_status, setup.frame_ns) {
     prepare_emergency_bytes(start);
 }
 
-void TerminalScreen::frame(const PageView& page) {
+void TerminalScreen::frame(const PageView& page, int64_t now_ns) {
     follow_resize();
+    take_answers(now_ns);
+    if (!pace_.may_send()) {
+        renderer_.note(page);  // the terminal has not taken the last frame yet
+        prepare_emergency_bytes(page);
+        return;
+    }
     out_.clear();
-    renderer_.draw(page, out_);
-    send(out_);
+    renderer_.draw(page, out_, pace_.budget_bytes());
+    send(out_, now_ns);
     prepare_emergency_bytes(page);
 }
 
-void TerminalScreen::finish(const PageView& page) {
+void TerminalScreen::finish(const PageView& page, int64_t now_ns) {
     follow_resize();
+    take_answers(now_ns);
     out_.clear();
     renderer_.draw(page, out_);
     renderer_.reset_pen(out_);
     if (!renderer_.cursor_shown()) {
         out_ += caps_.cursor_normal;
     }
-    send(out_);
+    send(out_, now_ns);
+    if (unanswered_ > 0) {
+        const int64_t wait_ns = std::min(pace_.time_to_answer_ns(now_ns), last_answers_wait_ns);
+        tty_.await_status_reports(unanswered_, static_cast<int>(wait_ns / ns_per_ms));
+    }
+}
+
+// Answers are read wherever the terminal gave one at start-up, also once it is taken as
+// fast, so that a late answer is consumed here.
+void TerminalScreen::take_answers(int64_t now_ns) {
+    if (!setup_.answers_status) {
+        return;
+    }
+    const int came = tty_.take_status_reports();
+    unanswered_ = std::max(unanswered_ - came, 0);
+    pace_.look(now_ns, came);
 }
 
 void TerminalScreen::follow_resize() {
@@ -51,15 +79,20 @@ void TerminalScreen::follow_resize() {
     }
 }
 
-void TerminalScreen::send(std::string& bytes) {
+void TerminalScreen::send(std::string& bytes, int64_t now_ns) {
     if (bytes.empty()) {
         return;
+    }
+    if (pace_.asks()) {
+        bytes += status_request;
+        ++unanswered_;
     }
     if (setup_.synchronized_update) {
         bytes.insert(0, begin_synchronized_update);
         bytes += end_synchronized_update;
     }
     tty_.write_all(bytes);
+    pace_.sent(now_ns, bytes.size());
     bytes_ += bytes.size();
     ++writes_;
 }

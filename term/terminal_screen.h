@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "term/link_pace.h"
 #include "term/renderer.h"
 #include "term/tty.h"
 
@@ -15,6 +16,8 @@ struct ScreenSetup {
     TerminalSize size;
     Place start_cursor;
     bool synchronized_update;  // wrap each frame in CSI ? 2026 h ... l
+    bool answers_status;       // the terminal answered a status request at start-up
+    int64_t frame_ns;          // the modelled display's frame
 };
 
 class TerminalScreen {
@@ -22,10 +25,17 @@ public:
     TerminalScreen(Tty& tty, const Caps& caps, const ScreenSetup& setup, const PageView& start);
 
     // Draws what changed since the last frame, in one write; nothing when nothing changed.
-    void frame(const PageView& page);
-    // Draws the last frame and gives the terminal back with its attributes reset and
-    // the cursor shown, all in the same write.
-    void finish(const PageView& page);
+    // On a terminal that answers status requests, each frame ends with one, and while it
+    // is unanswered no frame is sent: the changes merge into the next, which may carry
+    // only a budget of them. now_ns is the moment, on the pacing clock.
+    void frame(const PageView& page, int64_t now_ns);
+    // Draws the last frame, whole, and gives the terminal back with its attributes reset
+    // and the cursor shown, all in the same write; then waits, a bounded time, for the
+    // answers still to come, so that none of them reaches the shell.
+    void finish(const PageView& page, int64_t now_ns);
+
+    // A frame sent is waiting for the terminal's answer.
+    bool awaits_answer() const { return pace_.in_flight(); }
 
     uint64_t bytes_written() const { return bytes_; }
     uint64_t writes() const { return writes_; }
@@ -33,12 +43,15 @@ public:
 private:
     void follow_resize();
     void prepare_emergency_bytes(const PageView& page);
-    void send(std::string& bytes);
+    void take_answers(int64_t now_ns);
+    void send(std::string& bytes, int64_t now_ns);
 
     Tty& tty_;
     const Caps& caps_;
     ScreenSetup setup_;
     Renderer renderer_;
+    LinkPace pace_;
+    int unanswered_ = 0;  // status requests sent and not answered yet
     std::string out_;
     Place restore_cursor_{-2, -2};
     uint64_t bytes_ = 0;

@@ -1,4 +1,4 @@
-// termios handling, the size ioctl and the cursor position report (CSI 6n) on /dev/tty.
+// termios handling, the size ioctl, the cursor position report (CSI 6n) and status reports (CSI 5n) on /dev/tty.
 #include "term/tty.h"
 
 #include <fcntl.h>
@@ -101,17 +101,42 @@ Answers Tty::query(const std::string& request, int reports, int timeout_ms) {
     answers.cursor_row = parser.cursor_row();
     answers.cursor_column = parser.cursor_column();
     answers.sync_known = parser.sync_supported();
+    answers.status_known = parser.status_reports() > 0;
     answers.reports = parser.cursor_reports();
     answers.last_column = parser.last_cursor_column();
     return answers;
 }
 
-void Tty::enter_run_mode() {
+void Tty::enter_run_mode(bool reads_answers) {
     termios run = saved_;
     run.c_lflag &= static_cast<tcflag_t>(~(ISIG | ECHO | ECHONL));
     run.c_iflag &= static_cast<tcflag_t>(~IXON);
+    if (reads_answers) {
+        run.c_lflag &= static_cast<tcflag_t>(~ICANON);
+        run.c_cc[VMIN] = 0;
+        run.c_cc[VTIME] = 0;
+    }
     tcsetattr(fd_, TCSANOW, &run);
     changed_ = true;
+}
+
+int Tty::take_status_reports() {
+    const int before = answers_.status_reports();
+    char buffer[256];
+    for (ssize_t got; (got = read(fd_, buffer, sizeof buffer)) > 0;) {  // the descriptor is non-blocking
+        answers_.feed(buffer, static_cast<size_t>(got));
+    }
+    typed_ += answers_.take_other_bytes();
+    return answers_.status_reports() - before;
+}
+
+int Tty::await_status_reports(int count, int timeout_ms) {
+    const Deadline deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    int came = take_status_reports();
+    while (came < count && input_before(fd_, deadline)) {
+        came += take_status_reports();
+    }
+    return came;
 }
 
 void Tty::enter_key_mode() {
@@ -121,16 +146,27 @@ void Tty::enter_key_mode() {
     raw.c_cc[VMIN] = 0;
     raw.c_cc[VTIME] = 0;
     tcflush(fd_, TCIFLUSH);
+    typed_.clear();
     tcsetattr(fd_, TCSANOW, &raw);
     changed_ = true;
 }
 
 bool Tty::read_key(unsigned char& key) {
-    return read(fd_, &key, 1) == 1;  // the descriptor is non-blocking
+    take_status_reports();
+    if (typed_.empty()) {
+        return false;
+    }
+    key = static_cast<unsigned char>(typed_.front());
+    typed_.erase(0, 1);
+    return true;
 }
 
 void Tty::restore() {
     if (fd_ >= 0 && changed_) {
+        for (const char key : typed_) {
+            ioctl(fd_, TIOCSTI, &key);
+        }
+        typed_.clear();
         tcsetattr(fd_, TCSANOW, &saved_);
         changed_ = false;
     }

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "term/reply_parser.h"
+
 namespace term {
 
 struct TerminalSize {
@@ -18,6 +20,7 @@ struct Answers {
     int cursor_row = 0;  // from 0
     int cursor_column = 0;
     bool sync_known = false;  // it reported synchronized update as a mode it knows
+    bool status_known = false;  // it answered a status request
     int reports = 0;          // cursor position reports received
     int last_column = 0;      // in the latest of them
 };
@@ -41,12 +44,20 @@ public:
     Answers query(const std::string& request, int reports, int timeout_ms);
 
     // During the run: signal keys, echo and output flow control off; typed keys stay queued.
-    void enter_run_mode();
+    // Where the terminal's answers are read during the run, it is also non-canonical, so
+    // that an answer can be read as soon as it has come.
+    void enter_run_mode(bool reads_answers);
+    // The status reports that have come since the last call, read without waiting. Keys
+    // typed among them are kept, for read_key or, at the end, for the shell.
+    int take_status_reports();
+    // Waits up to timeout_ms for count status reports; answers how many came.
+    int await_status_reports(int count, int timeout_ms);
     // Waiting for a key: raw, without echo, with what was typed before thrown away.
     void enter_key_mode();
     // Reads one key if one is there.
     bool read_key(unsigned char& key);
-    // Puts the user's settings back exactly.
+    // Puts the keys read during the run back in the input queue, where the terminal allows
+    // it, and the user's settings back exactly.
     void restore();
 
     // Writes everything, waiting for room as long as it takes; false if the terminal went away.
@@ -56,6 +67,8 @@ private:
     int fd_ = -1;
     termios saved_{};
     bool changed_ = false;
+    ReplyParser answers_;  // of the run
+    std::string typed_;    // keys read with the answers, not yet handed on
 };
 
 }  // namespace term

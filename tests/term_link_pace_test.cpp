@@ -12,7 +12,12 @@ using term::LinkPace;
 
 constexpr int64_t frame_ns = 14'268'000;
 
-enum class Event { send, answer, check };
+// The screen looks at the terminal's input once a frame while a frame is in flight.
+enum class Event {
+    send,     // a frame goes out at at_frames
+    answer,   // looks up to at_frames find nothing, the one at at_frames the answer
+    silence,  // looks up to at_frames, and at it, find nothing
+};
 
 struct Step {
     Event event;
@@ -33,16 +38,19 @@ class LinkPaceSteps : public testing::TestWithParam<PaceCase> {};
 TEST_P(LinkPaceSteps, BudgetsEachFrameByTheRateTheAnswerBeforeShowed) {
     LinkPace pace(true, frame_ns);
     size_t step = 0;
+    double looked_at = 0;
+    const auto ns = [](double frames) { return static_cast<int64_t>(frames * frame_ns); };
     for (const Step& s : GetParam().steps) {
-        const int64_t at_ns = static_cast<int64_t>(s.at_frames * frame_ns);
         if (s.event == Event::send) {
             ASSERT_TRUE(pace.may_send()) << "step " << step;
-            pace.sent(at_ns, s.bytes);
-        } else if (s.event == Event::answer) {
-            pace.answered(at_ns);
+            pace.sent(ns(s.at_frames), s.bytes);
         } else {
-            pace.check_overdue(at_ns);
+            for (double at = looked_at + 1; at < s.at_frames; ++at) {
+                pace.look(ns(at), 0);
+            }
+            pace.look(ns(s.at_frames), s.event == Event::answer ? 1 : 0);
         }
+        looked_at = s.at_frames;
         EXPECT_EQ(pace.budget_bytes(), s.budget_after) << "step " << step;
         EXPECT_EQ(pace.in_flight(), s.in_flight_after) << "step " << step;
         EXPECT_EQ(pace.may_send(), !s.in_flight_after) << "step " << step;
@@ -56,17 +64,18 @@ constexpr size_t unlimited = LinkPace::unlimited;
 INSTANTIATE_TEST_SUITE_P(
     Cases, LinkPaceSteps,
     testing::Values(
-        // Each frame answered by the next boundary: nothing is ever limited.
+        // Each frame answered by the next look, even one that comes only after the pause.
         PaceCase{"AFastTerminalIsNeverLimited",
                  {{Event::send, 1, 500, unlimited, true, true},
                   {Event::answer, 2, 0, unlimited, false, true},
                   {Event::send, 2, 2000, unlimited, true, true},
-                  {Event::answer, 3, 0, unlimited, false, true}}},
+                  {Event::answer, 3, 0, unlimited, false, true},
+                  {Event::send, 3, 60, unlimited, true, true}}},
         // 19,200 baud: 330 bytes take 172 ms, answered at the 13th boundary after; then the
         // budget is what came in one frame, and a small frame is never cut below 16 bytes.
         PaceCase{"ASlowLinkBudgetsWhatArrivesInAFrame",
                  {{Event::send, 1, 330, unlimited, true, true},
-                  {Event::check, 10, 0, unlimited, true, true},
+                  {Event::silence, 10, 0, unlimited, true, true},
                   {Event::answer, 14, 0, 25, false, true},
                   {Event::send, 14, 25, 25, true, true},
                   {Event::answer, 16, 0, 16, false, true}}},
@@ -84,8 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
         // that and four frames more, and the terminal is taken as fast.
         PaceCase{"AnAnswerThatNeverComesEndsTheAsking",
                  {{Event::send, 0, 100, unlimited, true, true},
-                  {Event::check, 236, 0, unlimited, true, true},
-                  {Event::check, 238, 0, unlimited, false, false},
+                  {Event::silence, 237, 0, unlimited, true, true},
+                  {Event::silence, 238, 0, unlimited, false, false},
                   {Event::answer, 240, 0, unlimited, false, false}}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -51,4 +51,15 @@ TEST(ReplyParser, TakesSynchronizedUpdateAsKnownOnlyWhenReportedSetOrReset) {
     }
 }
 
+// Status reports are counted wherever they fall; anything else ending in n stays a key.
+TEST(ReplyParser, CountsStatusReportsAndHandsTheKeysBetweenThemOver) {
+    term::ReplyParser parser;
+    feed(parser, "x\033[0n\033[");
+    feed(parser, "0nq\033[5n\033[3n\033[10n");
+    EXPECT_EQ(parser.status_reports(), 3);
+    EXPECT_EQ(parser.take_other_bytes(), "xq\033[5n\033[10n");
+    feed(parser, "y");
+    EXPECT_EQ(parser.take_other_bytes(), "y");
+}
+
 }  // namespace
