@@ -1,7 +1,10 @@
-// Async-signal-safe restore: one write of prepared bytes, tcsetattr, then death by the same signal.
+// Async-signal-safe restore: one write of prepared bytes, the answers still to come, tcsetattr, then death by the same signal.
 #include "term/emergency_restore.h"
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +22,11 @@ constexpr size_t most_bytes = 512;
 // the handler waits at most this long each time for room for the rest.
 constexpr int restore_wait_ms = 100;
 constexpr int ending_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+// Answers still to come are waited for this long at most, in all.
+constexpr int64_t answers_wait_ns = 100'000'000;
+constexpr int64_t ns_per_ms = 1'000'000;
+constexpr char answer_start[] = "\033[";  // then 0 or 3, and n
+constexpr size_t answer_length = 4;
 
 struct Buffer {
     char bytes[most_bytes];
@@ -31,11 +39,60 @@ int terminal_fd = -1;
 termios terminal_settings;
 bool have_settings = false;
 volatile sig_atomic_t resized = 0;
+volatile sig_atomic_t outstanding_answers = 0;
+
+int64_t monotonic_ns() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);  // async-signal-safe
+    return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// Whether held, the bytes of a possible answer so far, can still become CSI 0n or CSI 3n.
+bool may_be_answer(const char* held, size_t length) {
+    for (size_t i = 0; i < length; ++i) {
+        const bool fits = i < 2 ? held[i] == answer_start[i] : i == 2 ? (held[i] == '0' || held[i] == '3') : held[i] == 'n';
+        if (!fits) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void give_back(const char* bytes, size_t length) {
+    for (size_t i = 0; i < length; ++i) {
+        ioctl(terminal_fd, TIOCSTI, bytes + i);
+    }
+}
+
+void take_outstanding_answers() {
+    int left = outstanding_answers;
+    const int64_t deadline_ns = monotonic_ns() + answers_wait_ns;
+    char held[answer_length];
+    size_t held_length = 0;
+    while (left > 0) {
+        const int64_t wait_ms = (deadline_ns - monotonic_ns()) / ns_per_ms;
+        pollfd p{terminal_fd, POLLIN, 0};
+        char c = 0;
+        if (wait_ms <= 0 || poll(&p, 1, static_cast<int>(wait_ms)) <= 0 || read(terminal_fd, &c, 1) != 1) {
+            break;
+        }
+        held[held_length++] = c;
+        if (!may_be_answer(held, held_length)) {
+            give_back(held, held_length);
+            held_length = 0;
+        } else if (held_length == answer_length) {
+            --left;
+            held_length = 0;
+        }
+    }
+    give_back(held, held_length);
+}
 
 void on_ending_signal(int signal_number) {
     if (terminal_fd >= 0) {
         const Buffer& buffer = buffers[live.load()];
         write_fully(terminal_fd, buffer.bytes, buffer.length, restore_wait_ms);
+        take_outstanding_answers();
         if (have_settings) {
             tcsetattr(terminal_fd, TCSANOW, &terminal_settings);
         }
@@ -87,6 +144,10 @@ void set_emergency_bytes(const std::string& bytes) {
     buffer.length = std::min(bytes.size(), most_bytes);
     std::memcpy(buffer.bytes, bytes.data(), buffer.length);
     live.store(spare);
+}
+
+void set_emergency_answers(int outstanding) {
+    outstanding_answers = outstanding;
 }
 
 void remove_emergency_restore() {

@@ -56,7 +56,8 @@ void TerminalScreen::finish(const PageView& page, int64_t now_ns) {
     send(out_, now_ns);
     if (unanswered_ > 0) {
         const int64_t wait_ns = std::min(pace_.time_to_answer_ns(now_ns), last_answers_wait_ns);
-        tty_.await_status_reports(unanswered_, static_cast<int>(wait_ns / ns_per_ms));
+        unanswered_ = std::max(unanswered_ - tty_.await_status_reports(unanswered_, static_cast<int>(wait_ns / ns_per_ms)), 0);
+        set_emergency_answers(unanswered_);
     }
 }
 
@@ -68,6 +69,7 @@ void TerminalScreen::take_answers(int64_t now_ns) {
     }
     const int came = tty_.take_status_reports();
     unanswered_ = std::max(unanswered_ - came, 0);
+    set_emergency_answers(unanswered_);
     pace_.look(now_ns, came);
 }
 
@@ -85,7 +87,7 @@ void TerminalScreen::send(std::string& bytes, int64_t now_ns) {
     }
     if (pace_.asks()) {
         bytes += status_request;
-        ++unanswered_;
+        set_emergency_answers(++unanswered_);  // before the request is on its way
     }
     if (setup_.synchronized_update) {
         bytes.insert(0, begin_synchronized_update);
