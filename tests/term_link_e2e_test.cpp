@@ -18,6 +18,10 @@ const std::string end_frame = "\033[?2026l";
 const std::string status_request = "\033[5n";
 constexpr size_t display_frames_of_the_wipe = 21;  // 20 frames of the VGA, from boundary to boundary
 constexpr size_t fast_wipe_bytes = 9000;            // a wipe sent frame by frame, about 4.6 bytes a cell
+constexpr double display_frame_s = 0.01427;
+// A frame's own bytes besides its cells: synchronized update around it, the status request,
+// and the cell that may pass the budget's end.
+constexpr size_t frame_overhead_bytes = 64;
 
 Script run_with_three_user_lines() {
     Script script;
@@ -92,6 +96,13 @@ TEST_P(SlowLink, MergesWhatTheLinkCannotCarryYetAndEndsExact) {
     EXPECT_LT(total_size(frames), fast_wipe_bytes / 4) << "what the link could not carry was never sent";
     for (size_t i = 0; i < frames.size(); ++i) {
         EXPECT_NE(frames[i].find(status_request), std::string::npos) << "frame " << i << " asks to be answered";
+    }
+    // The budget is what the link takes in about a frame; six frames' worth is a bound that
+    // the wipe's first frame, some 250 bytes when sent whole, would break at these rates.
+    const size_t most_bytes =
+        static_cast<size_t>(6 * display_frame_s * static_cast<double>(script.link_bytes_per_s)) + frame_overhead_bytes;
+    for (size_t i = 0; i + 1 < frames.size(); ++i) {
+        EXPECT_LE(frames[i].size(), most_bytes) << "frame " << i;
     }
     EXPECT_NE(frames.back().find("\033[J"), std::string::npos) << "the rest of the blank page is one clear";
     EXPECT_LT(frames.back().size(), 64u);
