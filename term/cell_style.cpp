@@ -45,10 +45,6 @@ Style colour_style(uint8_t attribute) {
 
 }  // namespace
 
-int8_t ansi_colour(uint8_t adapter_colour) {
-    return adapter_to_ansi[adapter_colour & foreground_mask];
-}
-
 Style style_of(uint8_t attribute, Display display) {
     Style style = display == Display::colour
                       ? colour_style(attribute)

@@ -27,7 +27,4 @@ constexpr uint8_t attribute_blink = 0x80;   // bit 7, blink as the adapter is se
 
 Style style_of(uint8_t attribute, Display display);
 
-// The ANSI colour number (0-7) of an adapter colour number (0-7): blue and red, cyan and brown swap.
-int8_t ansi_colour(uint8_t adapter_colour);
-
 }  // namespace term

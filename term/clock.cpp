@@ -4,6 +4,8 @@
 #include <chrono>
 #include <thread>
 
+#include "term/emergency_restore.h"
+
 namespace term {
 
 namespace {
@@ -18,6 +20,13 @@ int64_t SteadyClock::now_ns() {
 
 void SteadyClock::sleep_until_ns(int64_t at_ns) {
     std::this_thread::sleep_until(Steady::time_point(std::chrono::nanoseconds(at_ns)));
+}
+
+bool SteadyClock::take_resumed() {
+    const int now = continuations();
+    const bool resumed = now != continuations_seen_;
+    continuations_seen_ = now;
+    return resumed;
 }
 
 }  // namespace term

@@ -12,13 +12,20 @@ public:
     virtual int64_t now_ns() = 0;
     // Returns once now_ns() has reached at_ns, at once if it has already.
     virtual void sleep_until_ns(int64_t at_ns) = 0;
+    // True once after the process was stopped (job control) and continued: the time it
+    // spent stopped was not the run's.
+    virtual bool take_resumed() = 0;
 };
 
-// std::chrono::steady_clock, slept on with std::this_thread.
+// std::chrono::steady_clock, slept on with std::this_thread; stops as the signal handlers count them.
 class SteadyClock final : public Clock {
 public:
     int64_t now_ns() override;
     void sleep_until_ns(int64_t at_ns) override;
+    bool take_resumed() override;
+
+private:
+    int continuations_seen_ = 0;
 };
 
 }  // namespace term

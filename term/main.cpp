@@ -12,6 +12,7 @@
 #include "main/vortane.h"
 #include "model/machine.h"
 #include "term/emergency_restore.h"
+#include "term/guard.h"
 #include "term/model_page.h"
 #include "term/options.h"
 #include "term/pacer.h"
@@ -21,6 +22,7 @@
 #include "term/terminal_caps.h"
 #include "term/terminal_screen.h"
 #include "term/tty.h"
+#include "term/write_fully.h"
 
 namespace {
 
@@ -99,7 +101,7 @@ void look_at(Terminal& terminal) {
         return;
     }
     // From the first change of the settings on, a signal must put them back.
-    term::install_emergency_restore(terminal.tty.fd(), &terminal.tty.saved());
+    term::install_emergency_restore(terminal.tty.fd(), terminal.tty.saved());
     const bool have_caps = term::load_caps(terminal.tty.fd(), terminal.caps);
     terminal.display = have_caps ? display_of(terminal.caps) : term::Display::monochrome;
     terminal.size = terminal.tty.size();
@@ -134,13 +136,16 @@ std::unique_ptr<term::TerminalScreen> open_screen(Terminal& terminal, const mode
     return std::make_unique<term::TerminalScreen>(terminal.tty, terminal.caps, setup, start);
 }
 
-}  // namespace
+// Without a terminal nobody sees the modelled screen: what it holds at the end (a run-time
+// error's report, say) goes to standard error instead.
+void tell_without_terminal(const model::Machine& machine) {
+    term::PageView page;
+    term::read_page(machine, page);
+    const std::string text = term::page_text(page);
+    term::write_fully(STDERR_FILENO, text.data(), text.size(), term::wait_forever_ms);
+}
 
-int main(int argc, char* argv[]) {
-    const term::CommandLine command = term::read_command_line(argc, argv);
-    if (command.action != term::Action::run) {
-        return term::answer(command);  // before the terminal is touched at all
-    }
+int run() {
     signal(SIGPIPE, SIG_IGN);  // a closed pipe is a failed write, reported like any other
 
     Terminal terminal;
@@ -165,7 +170,20 @@ int main(int argc, char* argv[]) {
     const int status = machine.run([] { program_start(VORTANE, vortane_module_name); });
     pacer.finish();
     machine.set_host(nullptr);
+    if (!terminal.present) {
+        tell_without_terminal(machine);
+    }
     terminal.tty.restore();
     term::remove_emergency_restore();
     return status;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    const term::CommandLine command = term::read_command_line(argc, argv);
+    if (command.action != term::Action::run) {
+        return term::answer(command);  // before the terminal is touched at all
+    }
+    return term::run_guarded(run);
 }

@@ -1,6 +1,8 @@
 // Takes a copy of the modelled machine's active page, cursor and mode-set count for the renderer.
 #pragma once
 
+#include <string>
+
 #include "model/machine.h"
 #include "term/page_view.h"
 
@@ -8,6 +10,10 @@ namespace term {
 
 // Fills page from the machine, reusing its storage.
 void read_page(const model::Machine& machine, PageView& page);
+
+// The page as plain text lines, each ended by a newline: trailing blanks, the rows above
+// the first with text and those below the last left out, and the user's rows blank.
+std::string page_text(const PageView& page);
 
 // Fills every row of the machine's active page with that row's unknown-cell mark.
 void mark_unknown_rows(model::Machine& machine);

@@ -62,8 +62,16 @@ void Pacer::show_frame_at(int64_t frame_ns) {
     }
 }
 
+// Time the process spent stopped is not the model's: its clock stood still meanwhile, so
+// the moment it wakes at is taken as virtual_ns, and the screen, which others have used, is drawn again.
 void Pacer::sleep_until(int64_t virtual_ns) {
     clock_.sleep_until_ns(origin_ns_ + virtual_ns);
+    if (clock_.take_resumed()) {
+        origin_ns_ = clock_.now_ns() - virtual_ns;
+        if (screen_ != nullptr) {
+            screen_->start_over();
+        }
+    }
 }
 
 }  // namespace term

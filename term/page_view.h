@@ -40,6 +40,18 @@ constexpr bool is_unknown(uint16_t cell) {
     return (cell >> 8) == unknown_attribute && (cell & 0xFF) >= unknown_first_character;
 }
 
-constexpr uint16_t blank_cell = 0x0720;  // a space in attribute 07h, what a terminal's erased cell shows
+constexpr uint16_t blank_cell = 0x0720;
+
+// The character a cell shows as plain text: printable ASCII as it is, the characters that
+// look blank (00h, space, FFh) as a space, and any other as a stand-in.
+constexpr char text_of(uint8_t character) {
+    constexpr uint8_t first_printable = 0x20;
+    constexpr uint8_t last_printable = 0x7E;
+    constexpr char stand_in = '?';
+    if (character == 0x00 || character == 0xFF) {
+        return ' ';
+    }
+    return character >= first_printable && character <= last_printable ? static_cast<char>(character) : stand_in;
+}  // a space in attribute 07h, what a terminal's erased cell shows
 
 }  // namespace term

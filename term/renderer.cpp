@@ -13,20 +13,9 @@ namespace term {
 
 namespace {
 
-constexpr uint8_t first_printable = 0x20;
-constexpr uint8_t last_printable = 0x7E;
-constexpr char stand_in = '?';  // characters outside printable ASCII
-
-bool looks_blank(uint8_t character) {
-    return character == 0x00 || character == 0x20 || character == 0xFF;
-}
-
 char glyph_of(uint16_t cell, const Style& style) {
     const uint8_t character = static_cast<uint8_t>(cell & 0xFF);
-    if (style.invisible || looks_blank(character)) {
-        return ' ';
-    }
-    return character >= first_printable && character <= last_printable ? static_cast<char>(character) : stand_in;
+    return style.invisible ? ' ' : text_of(character);
 }
 
 // A blank shows neither bold nor blink, so those may stay as the pen has them.
@@ -151,6 +140,17 @@ void Renderer::clear_for_mode_set(const PageView& page, std::string& out) {
     rows_ = page.rows;
     columns_ = page.columns;
     shown_.assign(page.cells.size(), blank_cell);
+}
+
+void Renderer::start_over(std::string& out) {
+    out += caps_.exit_attributes;
+    pen_ = Style{};
+    cursor_shown_ = true;  // so that the next draw hides it if the page wants it hidden
+    cursor_ = Place{};
+    move_to(0, 0, out);
+    out += caps_.clear_to_end_of_screen;
+    user_rows_ = 0;
+    shown_.assign(shown_.size(), blank_cell);
 }
 
 // Scrolls rows 0 to bottom of the terminal up by count, as the page did.

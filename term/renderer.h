@@ -36,7 +36,10 @@ public:
     // Appends what resets the terminal's attributes, if they are not reset already.
     void reset_pen(std::string& out) { use_pen(Style{}, out); }
 
-    Place cursor() const { return cursor_; }
+    // The terminal holds what others drew meanwhile: appends what clears it, and the next
+    // draw draws the whole page. The rendition and the cursor may be anything by now.
+    void start_over(std::string& out);
+
     bool cursor_shown() const { return cursor_shown_; }
 
 private:

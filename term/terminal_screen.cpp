@@ -1,19 +1,17 @@
-// Frame output: synchronized update around the renderer's bytes, the pace the terminal's answers set, and the restore string for signals.
+// Frame output: synchronized update around the renderer's bytes, and the pace the terminal's answers set.
 #include "term/terminal_screen.h"
 
 #include <algorithm>
 
 #include "term/emergency_restore.h"
-#include "term/pen.h"
 #include "term/reply_parser.h"
+#include "term/restore_bytes.h"
+#include "term/synchronized_update.h"
 
 namespace term {
 
 namespace {
 
-const char begin_synchronized_update[] = "\033[?2026h";
-const char end_synchronized_update[] = "\033[?2026l";
-const char cancel_sequence = '\030';  // CAN ends an escape sequence a signal may have cut short
 // The longest wait at the end for answers still to come: a terminal that answered at
 // start-up and then stops is not waited for longer than this.
 constexpr int64_t last_answers_wait_ns = 2'000'000'000;
@@ -31,34 +29,52 @@ TerminalScreen::TerminalScreen(Tty& tty, const Caps& caps, const ScreenSetup& se
 }
 
 void TerminalScreen::frame(const PageView& page, int64_t now_ns) {
+    if (lost_) {
+        return;
+    }
     follow_resize();
+    follow_stop();
     take_answers(now_ns);
     if (!pace_.may_send()) {
         renderer_.note(page);  // the terminal has not taken the last frame yet
         prepare_emergency_bytes(page);
         return;
     }
-    out_.clear();
-    renderer_.draw(page, out_, pace_.budget_bytes());
+    compose(page, pace_.budget_bytes());
     send(out_, now_ns);
     prepare_emergency_bytes(page);
 }
 
 void TerminalScreen::finish(const PageView& page, int64_t now_ns) {
+    if (lost_) {
+        return;
+    }
     follow_resize();
+    follow_stop();
     take_answers(now_ns);
-    out_.clear();
-    renderer_.draw(page, out_);
+    compose(page, Renderer::unlimited);
     renderer_.reset_pen(out_);
     if (!renderer_.cursor_shown()) {
         out_ += caps_.cursor_normal;
     }
     send(out_, now_ns);
-    if (unanswered_ > 0) {
+    if (unanswered_ > 0 && !lost_) {
         const int64_t wait_ns = std::min(pace_.time_to_answer_ns(now_ns), last_answers_wait_ns);
         unanswered_ = std::max(unanswered_ - tty_.await_status_reports(unanswered_, static_cast<int>(wait_ns / ns_per_ms)), 0);
         set_emergency_answers(unanswered_);
     }
+}
+
+// The bytes of the frame that shows page, in out_; after a stop, the whole page on a cleared screen.
+void TerminalScreen::compose(const PageView& page, size_t budget_bytes) {
+    out_.clear();
+    if (start_over_) {
+        start_over_ = false;
+        renderer_.start_over(out_);
+        restore_cursor_.reset();
+        budget_bytes = Renderer::unlimited;
+    }
+    renderer_.draw(page, out_, budget_bytes);
 }
 
 // Answers are read wherever the terminal gave one at start-up, also once it is taken as
@@ -77,7 +93,18 @@ void TerminalScreen::follow_resize() {
     if (take_resize()) {
         setup_.size = tty_.size();
         renderer_.resize(setup_.size.rows, setup_.size.columns);
-        restore_cursor_ = {-2, -2};
+        restore_cursor_.reset();
+    }
+}
+
+// Stopping, the run read the answers still to come, so that the shell would not get
+// them; when none is left, the next frame goes out at once.
+void TerminalScreen::follow_stop() {
+    if (start_over_ && setup_.answers_status && emergency_answers() < unanswered_) {
+        unanswered_ = emergency_answers();
+        if (unanswered_ == 0) {
+            pace_ = LinkPace(setup_.answers_status, setup_.frame_ns);
+        }
     }
 }
 
@@ -93,14 +120,11 @@ void TerminalScreen::send(std::string& bytes, int64_t now_ns) {
         bytes.insert(0, begin_synchronized_update);
         bytes += end_synchronized_update;
     }
-    tty_.write_all(bytes);
+    lost_ = !tty_.write_all(bytes);
     pace_.sent(now_ns, bytes.size());
-    bytes_ += bytes.size();
-    ++writes_;
 }
 
-// What a signal leaves: attributes reset, the whole screen scrolling again, and the
-// cursor shown where the console's cursor is, so the shell's prompt follows the panel.
+// The emergency bytes follow the console's cursor; they are rebuilt only when it moved.
 void TerminalScreen::prepare_emergency_bytes(const PageView& page) {
     const Place cursor{std::clamp(page.cursor_row, 0, std::max(setup_.size.rows - 1, 0)),
                        std::clamp(page.cursor_column, 0, std::max(setup_.size.columns - 1, 0))};
@@ -108,17 +132,7 @@ void TerminalScreen::prepare_emergency_bytes(const PageView& page) {
         return;
     }
     restore_cursor_ = cursor;
-    std::string bytes(1, cancel_sequence);
-    if (setup_.synchronized_update) {
-        bytes += end_synchronized_update;
-    }
-    bytes += caps_.exit_attributes;
-    if (!caps_.change_scroll_region.empty() && setup_.size.rows > 0) {
-        bytes += with_params(caps_.change_scroll_region, 0, setup_.size.rows - 1);
-    }
-    bytes += with_params(caps_.cursor_address, cursor.row, cursor.column);
-    bytes += caps_.cursor_normal;
-    set_emergency_bytes(bytes);
+    set_emergency_bytes(restore_bytes(caps_, setup_.synchronized_update, setup_.size, cursor));
 }
 
 }  // namespace term

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "term/link_pace.h"
@@ -33,15 +34,19 @@ public:
     // and the cursor shown, all in the same write; then waits, a bounded time, for the
     // answers still to come, so that none of them reaches the shell.
     void finish(const PageView& page, int64_t now_ns);
+    // The terminal was the shell's for a while (the run was stopped): the next frame
+    // clears it and draws the whole page again.
+    void start_over() { start_over_ = true; }
 
     // A frame sent is waiting for the terminal's answer.
     bool awaits_answer() const { return pace_.in_flight(); }
-
-    uint64_t bytes_written() const { return bytes_; }
-    uint64_t writes() const { return writes_; }
+    // A write to the terminal failed: nothing more is drawn.
+    bool lost() const { return lost_; }
 
 private:
+    void compose(const PageView& page, size_t budget_bytes);
     void follow_resize();
+    void follow_stop();
     void prepare_emergency_bytes(const PageView& page);
     void take_answers(int64_t now_ns);
     void send(std::string& bytes, int64_t now_ns);
@@ -53,9 +58,9 @@ private:
     LinkPace pace_;
     int unanswered_ = 0;  // status requests sent and not answered yet
     std::string out_;
-    Place restore_cursor_{-2, -2};
-    uint64_t bytes_ = 0;
-    uint64_t writes_ = 0;
+    std::optional<Place> restore_cursor_;  // where the emergency bytes put the cursor; none when out of date
+    bool start_over_ = false;
+    bool lost_ = false;
 };
 
 }  // namespace term

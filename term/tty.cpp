@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <chrono>
 
+#include "term/emergency_restore.h"
 #include "term/reply_parser.h"
+#include "term/terminal_lock.h"
 #include "term/write_fully.h"
 
 namespace term {
@@ -43,11 +45,18 @@ Tty::~Tty() {
     if (fd_ >= 0) {
         close(fd_);
     }
+    if (lock_fd_ >= 0) {
+        close(lock_fd_);  // the next run on this terminal may start
+    }
 }
 
 bool Tty::open() {
     const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-    return fd >= 0 && adopt(fd);
+    if (fd < 0) {
+        return false;
+    }
+    lock_fd_ = wait_for_terminal_lock();
+    return adopt(fd);
 }
 
 bool Tty::adopt(int fd) {
@@ -71,11 +80,10 @@ TerminalSize Tty::size() const {
 
 Answers Tty::query(const std::string& request, int reports, int timeout_ms) {
     termios quiet = saved_;
-    quiet.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    quiet.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG));  // signal keys are inert from here on
     quiet.c_cc[VMIN] = 0;
     quiet.c_cc[VTIME] = 0;
-    tcsetattr(fd_, TCSANOW, &quiet);
-    changed_ = true;
+    apply(quiet);
     Answers answers;
     if (!write_all(request)) {
         return answers;
@@ -116,8 +124,7 @@ void Tty::enter_run_mode(bool reads_answers) {
         run.c_cc[VMIN] = 0;
         run.c_cc[VTIME] = 0;
     }
-    tcsetattr(fd_, TCSANOW, &run);
-    changed_ = true;
+    apply(run);
 }
 
 int Tty::take_status_reports() {
@@ -147,7 +154,12 @@ void Tty::enter_key_mode() {
     raw.c_cc[VTIME] = 0;
     tcflush(fd_, TCIFLUSH);
     typed_.clear();
-    tcsetattr(fd_, TCSANOW, &raw);
+    apply(raw);
+}
+
+void Tty::apply(const termios& settings) {
+    note_settings_in_force(settings);  // what a stop and continue puts back
+    tcsetattr(fd_, TCSANOW, &settings);
     changed_ = true;
 }
 
@@ -167,6 +179,7 @@ void Tty::restore() {
             ioctl(fd_, TIOCSTI, &key);
         }
         typed_.clear();
+        note_settings_in_force(saved_);
         tcsetattr(fd_, TCSANOW, &saved_);
         changed_ = false;
     }

@@ -28,8 +28,8 @@ struct Answers {
 class Tty {
 public:
     ~Tty();
-    // Opens /dev/tty, non-blocking, and keeps its settings as the user had them; false
-    // without a controlling terminal.
+    // Opens /dev/tty, non-blocking, waits until no other run holds the terminal, and keeps
+    // its settings as the user had them; false without a controlling terminal.
     bool open();
     // Takes an already open terminal instead (a pty in the tests), making it non-blocking;
     // false if fd is no terminal.
@@ -64,7 +64,10 @@ public:
     bool write_all(const std::string& bytes);
 
 private:
+    void apply(const termios& settings);
+
     int fd_ = -1;
+    int lock_fd_ = -1;
     termios saved_{};
     bool changed_ = false;
     ReplyParser answers_;  // of the run

@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "term_pty_harness.h"
+#include "term_e2e_support.h"
 
 namespace {
 
+using namespace e2e;
 using pty_harness::Moment;
 using pty_harness::Picture;
 using pty_harness::Session;
@@ -22,60 +23,8 @@ using pty_harness::signal_at;
 using pty_harness::type_at;
 using pty_harness::Script;
 
-const std::string title_line = std::string(10, ' ') + "Vortane version 1.35" + std::string(10, ' ');
 const std::string begin_frame = "\033[?2026h";
 const std::string end_frame = "\033[?2026l";
-
-// Lines "user line 1" ... each ended, so the cursor stands in column 1 of the row after them.
-std::string user_lines(int count) {
-    std::string lines;
-    for (int i = 1; i <= count; ++i) {
-        lines += "user line " + std::to_string(i) + "\r\n";
-    }
-    return lines;
-}
-
-std::string padded(const std::string& text, int width) {
-    return text + std::string(static_cast<size_t>(width) - text.size(), ' ');
-}
-
-std::string blank_row(int width) {
-    return std::string(static_cast<size_t>(width), ' ');
-}
-
-int exit_status(int wait_status) {
-    return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-}
-
-// The run over: every cell blank, the cursor visible in the top-left corner.
-void expect_wiped(const Picture& end) {
-    for (size_t row = 0; row < end.cells.size(); ++row) {
-        EXPECT_EQ(end.row_text(static_cast<int>(row)), blank_row(static_cast<int>(end.cells[row].size())))
-            << "row " << row;
-    }
-    EXPECT_EQ(end.cursor_row, 0);
-    EXPECT_EQ(end.cursor_column, 0);
-    EXPECT_TRUE(end.cursor_visible);
-}
-
-void expect_settings_restored(const Session& run) {
-    EXPECT_EQ(run.settings_after().c_lflag, run.settings_before().c_lflag);
-    EXPECT_EQ(run.settings_after().c_iflag, run.settings_before().c_iflag);
-    EXPECT_EQ(run.settings_after().c_oflag, run.settings_before().c_oflag);
-    EXPECT_EQ(run.settings_after().c_cc[VMIN], run.settings_before().c_cc[VMIN]);
-}
-
-// The terminal reports synchronized update, so that frames can be told apart, and a
-// picture is taken once the frame holding the title has been drawn: during the pause.
-Script script_with(int rows, int columns, const std::string& lines) {
-    Script script;
-    script.rows = rows;
-    script.columns = columns;
-    script.user_lines = lines;
-    script.reports_sync = true;
-    script.steps.push_back(picture_at(Moment::title_shown));
-    return script;
-}
 
 TEST(TerminalRun, ShowsThePanelInBoldBelowTheUsersLinesAndEndsOnAWipedScreen) {
     Session run(script_with(25, 80, user_lines(3)));
@@ -380,8 +329,8 @@ TEST_P(EndingSignal, MidPauseEndsAtOnceWithTheTerminalGivenBack) {
     EXPECT_EQ(run.picture().row_text(0), padded("user line 2", 80));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal, testing::Values(SIGTERM, SIGHUP),
-                         [](const auto& info) { return info.param == SIGTERM ? "Term" : "Hangup"; });
+INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal, testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 // Ctrl-C, Ctrl-\ and Ctrl-Z typed during the run neither stop it nor show; they wait, with the rest, for the shell.
 TEST(TerminalRun, KeysTypedDuringTheRunAreNeitherSignalsNorEchoedAndStayQueued) {

@@ -1,4 +1,5 @@
-// The pacer against a clock the test drives: virtual time waits for the real clock at frame boundaries only.
+// The pacer against a clock the test drives: virtual time waits for the real clock at frame boundaries
+// only, and stands still while the process is stopped.
 // And the awaited key on a pty: read raw and unechoed, after what was typed before is thrown away.
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "model/machine.h"
@@ -19,17 +21,28 @@ namespace {
 
 constexpr int event_bound_ms = 10'000;  // only reached when the awaited event never comes
 
-// Records every sleep and jumps straight to its end.
+constexpr int64_t stopped_ns = 3'000'000'000;  // how long a stopped run stays stopped
+
+// Records every sleep and jumps straight to its end; one of the sleeps may be a stop
+// (job control) that lasts stopped_ns longer.
 class FakeClock : public term::Clock {
 public:
+    explicit FakeClock(int stopped_in_sleep) : stopped_in_sleep_(stopped_in_sleep) {}
     int64_t now_ns() override { return now_; }
     void sleep_until_ns(int64_t at_ns) override {
-        sleeps.push_back(at_ns);
         now_ = std::max(now_, at_ns);
+        if (static_cast<int>(sleeps.size()) == stopped_in_sleep_) {
+            now_ += stopped_ns;
+            resumed_ = true;
+        }
+        sleeps.push_back(at_ns);
     }
+    bool take_resumed() override { return std::exchange(resumed_, false); }
     std::vector<int64_t> sleeps;
 
 private:
+    int stopped_in_sleep_;
+    bool resumed_ = false;
     int64_t now_ = 5'000'000'017;
 };
 
@@ -37,13 +50,14 @@ struct PacingCase {
     const char* name;
     std::vector<double> advances;      // virtual moments, in frames from the start
     std::vector<int> sleeps_to_frame;  // the frame boundaries slept to, the last by finish()
+    int stopped_in_sleep = -1;         // the run is stopped during this sleep; later ones come that much later
 };
 
 class PacerFrames : public testing::TestWithParam<PacingCase> {};
 
 TEST_P(PacerFrames, SleepsToTheFrameBoundariesTheVirtualClockCrossesAndNoOthers) {
     model::Machine machine;
-    FakeClock clock;
+    FakeClock clock(GetParam().stopped_in_sleep);
     term::KeyReader keys(nullptr);
     term::Pacer pacer(machine, nullptr, keys, clock);
     machine.set_host(&pacer);
@@ -62,7 +76,9 @@ TEST_P(PacerFrames, SleepsToTheFrameBoundariesTheVirtualClockCrossesAndNoOthers)
     };
     ASSERT_EQ(clock.sleeps.size(), GetParam().sleeps_to_frame.size());
     for (size_t i = 0; i < clock.sleeps.size(); ++i) {
-        EXPECT_EQ(clock.sleeps[i], boundary_ns(GetParam().sleeps_to_frame[i])) << "sleep " << i;
+        const bool after_stop = GetParam().stopped_in_sleep >= 0 && static_cast<int>(i) > GetParam().stopped_in_sleep;
+        const int64_t late_ns = after_stop ? stopped_ns : 0;
+        EXPECT_EQ(clock.sleeps[i], boundary_ns(GetParam().sleeps_to_frame[i]) + late_ns) << "sleep " << i;
     }
 }
 
@@ -72,7 +88,9 @@ INSTANTIATE_TEST_SUITE_P(
                     PacingCase{"AcrossOneBoundary", {1.2}, {1, 2}},
                     PacingCase{"FrameByFrame", {1.5, 2.5, 3.5}, {1, 2, 3, 4}},
                     PacingCase{"TenFramesAtOnceShowsTheFirstThenWaitsToTheTenth", {10.3}, {1, 10, 11}},
-                    PacingCase{"ALongWaitThenSmallSteps", {5.5, 5.7, 6.1}, {1, 5, 6, 7}}),
+                    PacingCase{"ALongWaitThenSmallSteps", {5.5, 5.7, 6.1}, {1, 5, 6, 7}},
+                    PacingCase{"AStopHoldsVirtualTimeWhereItWas", {1.5, 2.5, 3.5}, {1, 2, 3, 4}, 1},
+                    PacingCase{"AStopDuringALongWaitHoldsItToo", {5.5, 6.1}, {1, 5, 6, 7}, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class KeysOnAPty : public testing::Test {

@@ -4,17 +4,20 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sched.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
-#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 namespace pty_harness {
 
@@ -102,12 +105,135 @@ bool write_calls_of(pid_t pid, uint64_t& count) {
     return found;
 }
 
-[[noreturn]] void start_child(const Script& script, int slave, const std::string& binary) {
+void redirect(int fd, const std::string& path, int flags) {
+    const int opened = open(path.c_str(), flags, 0644);
+    if (opened >= 0) {
+        dup2(opened, fd);
+        close(opened);
+    }
+}
+
+// Whether the process is asleep in poll or ppoll, from the system call number in /proc/<pid>/syscall.
+bool in_poll(pid_t pid) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/syscall", static_cast<int>(pid));
+    FILE* file = std::fopen(path, "r");
+    if (file == nullptr) return false;
+    long number = -1;
+    const bool read = std::fscanf(file, "%ld", &number) == 1;
+    std::fclose(file);
+    return read && (number == SYS_poll || number == SYS_ppoll);
+}
+
+// Looks until the process sleeps in poll; false if it never does within bound_ms.
+bool wait_until_polling(pid_t pid, int64_t bound_ms) {
+    const int64_t give_up = monotonic_ns() + bound_ms * 1'000'000;
+    while (!in_poll(pid)) {
+        if (monotonic_ns() > give_up) return false;
+        sched_yield();
+    }
+    return true;
+}
+
+// Whether a signal is still pending for the process, from the SigPnd and ShdPnd masks of /proc/<pid>/status.
+bool pending(pid_t pid, int signal_number) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/status", static_cast<int>(pid));
+    FILE* file = std::fopen(path, "r");
+    if (file == nullptr) return false;
+    const unsigned long long bit = 1ULL << (signal_number - 1);
+    bool found = false;
+    char line[256];
+    while (std::fgets(line, sizeof line, file) != nullptr) {
+        unsigned long long mask = 0;
+        if (std::sscanf(line, "SigPnd: %llx", &mask) == 1 || std::sscanf(line, "ShdPnd: %llx", &mask) == 1) {
+            found = found || (mask & bit) != 0;
+        }
+    }
+    std::fclose(file);
+    return found;
+}
+
+// Looks until the process has taken the signal (its handler has been entered, say), so
+// that what the harness does next comes after it; bounded by bound_ms for a signal held blocked.
+void wait_until_delivered(pid_t pid, int signal_number, int64_t bound_ms) {
+    const int64_t give_up = monotonic_ns() + bound_ms * 1'000'000;
+    while (pending(pid, signal_number) && monotonic_ns() < give_up) {
+        sched_yield();
+    }
+}
+
+[[noreturn]] void exec_program(const Script& script, const std::string& binary) {
+    if (!script.shell_command.empty()) {
+        setenv("VORTANE", binary.c_str(), 1);
+        execl("/bin/sh", "sh", "-c", script.shell_command.c_str(), static_cast<char*>(nullptr));
+    } else {
+        execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+    }
+    _exit(127);
+}
+
+// A shell with job control, in the program's session, so that the program's process group
+// is not orphaned and a stop signal stops it. It runs the program as its foreground job; when
+// the job stops it takes the terminal and its own settings back and tells the harness (the
+// job's pid first, then a byte per stop); a byte from the harness is fg. It ends as the job did.
+[[noreturn]] void run_job_shell(const Script& script, const std::string& binary, int reports, int orders) {
+    termios own{};
+    tcgetattr(STDIN_FILENO, &own);
+    signal(SIGTTOU, SIG_IGN);  // a shell changes the terminal from the background
+    const pid_t job = fork();
+    if (job == 0) {
+        setpgid(0, 0);
+        tcsetpgrp(STDIN_FILENO, getpid());
+        signal(SIGTTOU, SIG_DFL);
+        exec_program(script, binary);
+    }
+    setpgid(job, job);
+    if (write(reports, &job, sizeof job) != sizeof job) _exit(126);
+    for (;;) {
+        int status = 0;
+        if (waitpid(job, &status, WUNTRACED) < 0) {
+            if (errno == EINTR) continue;
+            _exit(126);
+        }
+        if (WIFSTOPPED(status)) {
+            tcsetpgrp(STDIN_FILENO, getpgrp());
+            tcsetattr(STDIN_FILENO, TCSADRAIN, &own);
+            char byte = 'S';
+            char order = 0;
+            if (write(reports, &byte, 1) != 1 || read(orders, &order, 1) != 1) _exit(126);
+            tcsetpgrp(STDIN_FILENO, job);
+            kill(job, SIGCONT);
+            continue;
+        }
+        if (WIFSIGNALED(status)) {
+            signal(WTERMSIG(status), SIG_DFL);
+            kill(getpid(), WTERMSIG(status));
+        }
+        _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 126);
+    }
+}
+
+[[noreturn]] void start_child(const Script& script, int slave, const std::string& binary, int reports,
+                              int orders) {
     setsid();
-    ioctl(slave, TIOCSCTTY, 0);
-    dup2(slave, 0);
-    dup2(slave, 1);
-    dup2(slave, 2);
+    if (script.without_terminal) {
+        redirect(0, "/dev/null", O_RDONLY);
+        redirect(1, "/dev/null", O_WRONLY);
+        redirect(2, "/dev/null", O_WRONLY);
+    } else {
+        ioctl(slave, TIOCSCTTY, 0);
+        dup2(slave, 0);
+        dup2(slave, 1);
+        dup2(slave, 2);
+    }
+    close(slave);
+    for (const int s : script.ignored_signals) {
+        signal(s, SIG_IGN);
+    }
+    if (!script.stderr_path.empty()) {
+        redirect(2, script.stderr_path, O_WRONLY | O_CREAT | O_TRUNC);
+    }
     if (!script.stdout_path.empty()) {
         const int out = open(script.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out >= 0) {
@@ -128,8 +254,10 @@ bool write_calls_of(pid_t pid, uint64_t& count) {
     for (const auto& [name, value] : script.environment) {
         setenv(name.c_str(), value.c_str(), 1);
     }
-    execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
+    if (script.job_control) {
+        run_job_shell(script, binary, reports, orders);
+    }
+    exec_program(script, binary);
 }
 
 }  // namespace
@@ -218,10 +346,25 @@ int Session::execute(const std::string& binary) {
     tcgetattr(slave_, &before_);
     const int64_t start = monotonic_ns();
     start_ns_ = start;
+    int reports[2] = {-1, -1};
+    int orders[2] = {-1, -1};
+    if (script_.job_control && (pipe2(reports, O_CLOEXEC) != 0 || pipe2(orders, O_CLOEXEC) != 0)) {
+        return -1;
+    }
     child_ = fork();
     if (child_ == 0) {
         close(master_);
-        start_child(script_, slave_, binary);
+        start_child(script_, slave_, binary, reports[1], orders[0]);
+    }
+    program_ = child_;
+    if (script_.job_control) {
+        close(reports[1]);
+        close(orders[0]);
+        job_reports_ = reports[0];
+        job_orders_ = orders[1];
+        if (read(job_reports_, &program_, sizeof program_) != sizeof program_) {
+            program_ = -1;
+        }
     }
     int status = -1;
     bool ended = false;
@@ -230,7 +373,7 @@ int Session::execute(const std::string& binary) {
         const int64_t now = monotonic_ns() - start;
         // Sampled before reaping, so the last sample holds the ended program's figures too.
         uint64_t count = 0;
-        if (write_calls_of(child_, count)) write_counts_.push_back({now, count});
+        if (write_calls_of(program_, count)) write_counts_.push_back({now, count});
         int got_status = 0;
         const pid_t changed = wait4(child_, &got_status, WNOHANG | WUNTRACED | WCONTINUED, &usage_);
         if (changed == child_ && (WIFEXITED(got_status) || WIFSIGNALED(got_status))) {
@@ -239,6 +382,7 @@ int Session::execute(const std::string& binary) {
             ended = true;
         } else if (changed == child_) {
             stopped_ = WIFSTOPPED(got_status);
+            continued_ = continued_ || WIFCONTINUED(got_status);
             do_steps();
         }
         if (!ended && now / 1'000'000 > script_.timeout_ms) {
@@ -246,8 +390,12 @@ int Session::execute(const std::string& binary) {
             waitpid(child_, &status, 0);
             ended = true;
         }
-        pollfd p{master_, POLLIN, 0};
-        if (!ended && poll(&p, 1, poll_ms) > 0 && (p.revents & POLLIN)) {
+        pollfd p[2] = {{master_, POLLIN, 0}, {job_reports_, POLLIN, 0}};  // a closed one is passed over
+        const bool ready = !ended && poll(p, 2, poll_ms) > 0;
+        if (ready && (p[1].revents & (POLLIN | POLLHUP))) {
+            hear_job_shell();
+        }
+        if (ready && (p[0].revents & POLLIN)) {
             const int64_t read_at = monotonic_ns() - start;
             const size_t allowed = link_allows(read_at);
             if (allowed == 0) {
@@ -266,13 +414,27 @@ int Session::execute(const std::string& binary) {
     }
     drain();
     tcgetattr(slave_, &after_);
+    for (const int fd : {job_reports_, job_orders_}) {
+        if (fd >= 0) close(fd);
+    }
     return status;
+}
+
+void Session::hear_job_shell() {
+    char byte = 0;
+    if (read(job_reports_, &byte, 1) != 1) {
+        close(job_reports_);
+        job_reports_ = -1;
+        return;
+    }
+    stopped_ = true;
+    do_steps();
 }
 
 // Reads what the ended program left in the pty, up to the mark written after it. On a
 // slow link it comes at the link's rate, each piece taken at the moment it arrived.
 void Session::drain() {
-    if (write(slave_, drained_mark.data(), drained_mark.size()) != static_cast<ssize_t>(drained_mark.size())) {
+    if (master_ < 0 || write(slave_, drained_mark.data(), drained_mark.size()) != static_cast<ssize_t>(drained_mark.size())) {
         return;
     }
     std::vector<Chunk> pieces;
@@ -314,6 +476,10 @@ void Session::take_output(const std::string& bytes, int64_t at_ns) {
     if (!query_sent_ && output_.find(cursor_request, search_from(old_size, cursor_request)) != std::string::npos) {
         query_sent_ = true;
         do_steps();  // before the emulator sees the request, and so before it answers
+        if (next_step_ < script_.steps.size() && script_.steps[next_step_].moment == Moment::query_awaited) {
+            query_awaited_ = wait_until_polling(program_, script_.timeout_ms);
+            do_steps();
+        }
     }
     if (script_.reports_sync && !sync_answered_ &&
         output_.find(sync_request, search_from(old_size, sync_request)) != std::string::npos) {
@@ -324,8 +490,9 @@ void Session::take_output(const std::string& bytes, int64_t at_ns) {
          end = output_.find(frame_end, end + frame_end.size())) {
         const size_t after = end + frame_end.size();
         feed_output_to(after);
-        if (!title_shown_ && output_.find(title_text, frame_begin_) < end) {
+        if (output_.find(title_text, frame_begin_) < end) {
             title_shown_ = true;
+            title_redrawn_ = title_redrawn_ || continued_;
             do_steps();
         }
         frame_begin_ = after;
@@ -344,8 +511,10 @@ bool Session::reached(Moment moment) const {
     switch (moment) {
     case Moment::started: return true;
     case Moment::query_sent: return query_sent_;
+    case Moment::query_awaited: return query_awaited_;
     case Moment::title_shown: return title_shown_;
     case Moment::stopped: return stopped_;
+    case Moment::title_redrawn: return title_redrawn_;
     }
     return false;
 }
@@ -360,10 +529,30 @@ void Session::act(const Step& step) {
     switch (step.act) {
     case Act::picture:
         pictures_.push_back(picture());
+        tcgetattr(slave_, &pictures_.back().settings);
+        break;
+    case Act::say:
+        if (write(slave_, step.keys.data(), step.keys.size()) < 0) {
+            break;
+        }
+        break;
+    case Act::hang_up:
+        close(master_);
+        master_ = -1;
+        hung_up_ns_ = monotonic_ns() - start_ns_;
         break;
     case Act::signal:
-        kill(child_, step.signal_number);
+        kill(program_, step.signal_number);
+        wait_until_delivered(program_, step.signal_number, script_.timeout_ms);
         break;
+    case Act::resume: {
+        const char order = 'C';
+        if (job_orders_ >= 0 && write(job_orders_, &order, 1) == 1) {
+            stopped_ = false;
+            continued_ = true;
+        }
+        break;
+    }
     case Act::type:
         reply(step.keys.data(), step.keys.size());
         break;

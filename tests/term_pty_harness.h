@@ -19,8 +19,10 @@ namespace pty_harness {
 enum class Moment {
     started,      // the program has been started
     query_sent,   // the cursor position request has come, and the emulator has not answered it yet
+    query_awaited,  // besides, the program is asleep in poll, waiting for the answer
     title_shown,  // the frame that holds the title has been drawn (its synchronized update has ended)
     stopped,      // the program is stopped (job control)
+    title_redrawn,  // a frame holding the title has been drawn since the program was continued
 };
 
 enum class Act {
@@ -28,6 +30,9 @@ enum class Act {
     signal,   // sends signal_number to the program
     type,     // types keys on the terminal's keyboard
     resize,   // gives the terminal rows x columns, as a window manager would
+    say,      // writes keys (text) to the terminal as another program, the shell, would
+    hang_up,  // closes the terminal's master side: the terminal is gone
+    resume,   // brings the stopped program back to the foreground and continues it, as fg does
 };
 
 struct Step {
@@ -43,6 +48,9 @@ inline Step picture_at(Moment moment) { return {moment, Act::picture, 0, {}, 0, 
 inline Step signal_at(Moment moment, int signal_number) { return {moment, Act::signal, signal_number, {}, 0, 0}; }
 inline Step type_at(Moment moment, std::string keys) { return {moment, Act::type, 0, std::move(keys), 0, 0}; }
 inline Step resize_at(Moment moment, int rows, int columns) { return {moment, Act::resize, 0, {}, rows, columns}; }
+inline Step say_at(Moment moment, std::string text) { return {moment, Act::say, 0, std::move(text), 0, 0}; }
+inline Step hang_up_at(Moment moment) { return {moment, Act::hang_up, 0, {}, 0, 0}; }
+inline Step resume_at(Moment moment) { return {moment, Act::resume, 0, {}, 0, 0}; }
 
 struct Script {
     int rows = 25;
@@ -52,6 +60,11 @@ struct Script {
     std::string user_lines;      // shown by the emulator before the program starts, as if typed earlier
     std::string stdout_path;     // standard output goes there instead of the terminal
     bool stdout_to_closed_pipe = false;  // standard output is a pipe nobody reads
+    std::string stderr_path;     // standard error goes there instead of the terminal
+    bool without_terminal = false;  // no controlling terminal, and standard input from /dev/null
+    std::vector<int> ignored_signals;  // ignored when the program starts, as nohup leaves SIGHUP
+    std::string shell_command;   // run by /bin/sh -c instead of the binary, which it finds in $VORTANE
+    bool job_control = false;    // run as the foreground job of a shell with job control, so that it can be stopped
     std::vector<Step> steps;     // done in order, each once its moment has come
     bool answers_queries = true;  // pass the emulator's replies (cursor position and others) back
     bool answers_status = true;   // among them, the answer to a status request (CSI 5n)
@@ -88,6 +101,7 @@ struct Picture {
     int cursor_row = 0;
     int cursor_column = 0;
     bool cursor_visible = true;
+    termios settings{};  // the terminal's, when the picture was taken
 
     std::string row_text(int row) const;
 };
@@ -126,8 +140,10 @@ public:
     const termios& settings_after() const { return after_; }
     const rusage& usage() const { return usage_; }
     // Write system calls the program had made by a moment (since its start), from /proc/<pid>/io.
+    // A hang-up step records its moment in hung_up_ns().
     uint64_t writes_by(int64_t at_ns) const;
     int64_t wall_ns() const { return wall_ns_; }
+    int64_t hung_up_ns() const { return hung_up_ns_; }
 
     // Writes bytes to the program's terminal input.
     void reply(const char* bytes, size_t length);
@@ -146,6 +162,7 @@ private:
     size_t link_allows(int64_t now_ns) const;
     void link_carried(size_t bytes, size_t allowed, int64_t now_ns);
     int64_t link_wait_ns(int64_t now_ns) const;
+    void hear_job_shell();
 
     Script script_;
     VTerm* vt_ = nullptr;
@@ -153,15 +170,21 @@ private:
     int master_ = -1;
     int slave_ = -1;  // held open so the terminal outlives the program and its settings can be read
     pid_t child_ = -1;
+    pid_t program_ = -1;  // the program: the child, or the job shell's job
+    int job_reports_ = -1;  // from the job shell: the job's pid, then a byte per stop
+    int job_orders_ = -1;   // to the job shell: a byte brings the job back
     std::vector<Chunk> chunks_;
     std::string output_;
     size_t fed_ = 0;          // bytes of output_ the emulator has been given
     size_t frame_begin_ = 0;  // where the frame being read began in output_
     size_t next_step_ = 0;
     bool query_sent_ = false;
+    bool query_awaited_ = false;
     bool sync_answered_ = false;
     bool title_shown_ = false;
     bool stopped_ = false;
+    bool continued_ = false;
+    bool title_redrawn_ = false;
     std::vector<Picture> pictures_;
     int scrollback_ = 0;
     bool cursor_visible_ = true;
@@ -172,6 +195,7 @@ private:
     int64_t start_ns_ = 0;
     int64_t link_free_ns_ = 0;  // when the link has carried what was read so far
     std::vector<int> queued_at_answers_;
+    int64_t hung_up_ns_ = -1;
     std::vector<std::pair<int64_t, uint64_t>> write_counts_;  // (moment, write calls so far)
 };
 

@@ -1,0 +1,99 @@
+// The last way out: an exception that escapes the run gives the terminal back, is reported, and ends with status 1.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "term/emergency_restore.h"
+#include "term/guard.h"
+
+namespace {
+
+constexpr int event_bound_ms = 10'000;  // only reached when the awaited bytes never come
+const std::string restore = "<restored>";
+
+std::string read_until(int fd, const std::string& last) {
+    std::string got;
+    while (got.find(last) == std::string::npos) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, event_bound_ms) <= 0) break;
+        char buffer[256];
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n <= 0) break;
+        got.append(buffer, static_cast<size_t>(n));
+    }
+    return got;
+}
+
+int throws_mid_run() {
+    throw std::invalid_argument("the adapter has no such video mode");
+}
+
+int ends_normally() {
+    return 0;
+}
+
+struct Body {
+    const char* name;
+    int (*run)();
+    int status;
+    const char* report;  // on standard error; empty when nothing is said
+};
+
+class Guarded : public testing::TestWithParam<Body> {};
+
+// The run happens in a child that has the pty as its controlling terminal, with the
+// terminal in run settings and the emergency restore installed, as the program has it.
+TEST_P(Guarded, GivesTheTerminalBackAndReportsOnlyWhenSomethingEscapes) {
+    int master = -1, slave = -1, errors[2];
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    ASSERT_EQ(pipe(errors), 0);
+    termios user{};
+    tcgetattr(slave, &user);
+    const pid_t child = fork();
+    if (child == 0) {
+        setsid();
+        ioctl(slave, TIOCSCTTY, 0);
+        dup2(errors[1], STDERR_FILENO);
+        term::install_emergency_restore(slave, user);
+        term::set_emergency_bytes(restore);
+        termios run = user;
+        run.c_lflag &= static_cast<tcflag_t>(~(ISIG | ECHO | ICANON));
+        term::note_settings_in_force(run);
+        tcsetattr(slave, TCSANOW, &run);
+        _exit(term::run_guarded(GetParam().run));
+    }
+    close(errors[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), GetParam().status);
+
+    const std::string report = read_until(errors[0], "\n");
+    termios after{};
+    tcgetattr(slave, &after);
+    if (GetParam().report[0] != '\0') {
+        EXPECT_EQ(report, std::string("vortane: ") + GetParam().report + "\n");
+        EXPECT_EQ(read_until(master, restore), restore);
+        EXPECT_EQ(after.c_lflag, user.c_lflag);
+    } else {
+        EXPECT_EQ(report, "");
+    }
+    close(errors[0]);
+    close(master);
+    close(slave);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, Guarded,
+    testing::Values(Body{"AnExceptionEscapes", throws_mid_run, 1, "the adapter has no such video mode"},
+                    Body{"NothingEscapes", ends_normally, 0, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
