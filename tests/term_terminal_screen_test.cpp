@@ -1,0 +1,204 @@
+// The screen's pace on a pty whose far end the test plays: no frame while one is unanswered, the changes made
+// meanwhile merged into the next within the budget the answers showed, keys typed among the answers kept for
+// the shell, and the pacer looking at every frame boundary while an answer is due.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "model/machine.h"
+#include "term/clock.h"
+#include "term/key_reader.h"
+#include "term/pacer.h"
+#include "term/page_view.h"
+#include "term/terminal_screen.h"
+#include "term/tty.h"
+#include "term_test_caps.h"
+
+namespace {
+
+using term::PageView;
+
+const std::string status_request = "\033[5n";
+const std::string status_answer = "\033[0n";
+constexpr int event_bound_ms = 10'000;  // only reached when the awaited bytes never come
+
+class ScreenOnAPty : public testing::Test {
+protected:
+    void SetUp() override {
+        winsize size{25, 80, 0, 0};
+        ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &size), 0);
+        ASSERT_TRUE(tty_.adopt(slave_));
+        tty_.enter_run_mode(true);
+        page_.rows = 25;
+        page_.columns = 80;
+        page_.cells.assign(25 * 80, term::blank_cell);
+        page_.cursor_visible = false;
+    }
+    void TearDown() override { close(master_); }
+
+    term::TerminalScreen screen(const term::Caps& caps) {
+        const term::ScreenSetup setup{term::Display::colour, {&caps, true, 8}, {25, 80}, {0, 0}, false, true,
+                                      frame_ns};
+        PageView start = page_;
+        start.cursor_visible = true;
+        return term::TerminalScreen(tty_, caps, setup, start);
+    }
+    void put(int row, const std::string& text) {
+        std::transform(text.begin(), text.end(), page_.cells.begin() + row * 80,
+                       [](char c) { return static_cast<uint16_t>(0x0700 | static_cast<uint8_t>(c)); });
+    }
+    static int64_t at_frame(int frame) { return frame * frame_ns; }
+
+    // What the screen wrote since the last call (the slave is non-blocking, as the Tty makes it).
+    std::string sent() {
+        std::string bytes;
+        char buffer[4096];
+        pollfd p{master_, POLLIN, 0};
+        while (poll(&p, 1, 0) > 0) {
+            const ssize_t got = read(master_, buffer, sizeof buffer);
+            if (got <= 0) break;
+            bytes.append(buffer, static_cast<size_t>(got));
+        }
+        return bytes;
+    }
+    // The terminal's side: an answer (and what the user types), there for the screen's next look.
+    void answer(const std::string& typed = "") {
+        const std::string bytes = status_answer + typed;
+        ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        int waiting = 0;
+        for (int ms = 0; ms < event_bound_ms && waiting < static_cast<int>(bytes.size()); ++ms) {
+            ioctl(slave_, FIONREAD, &waiting);
+            if (waiting < static_cast<int>(bytes.size())) usleep(1000);
+        }
+    }
+
+    static constexpr int64_t frame_ns = 14'268'000;
+    int master_ = -1;
+    int slave_ = -1;
+    term::Tty tty_;
+    term::Caps caps_ = xterm_like_caps();
+    PageView page_;
+};
+
+TEST_F(ScreenOnAPty, AFrameWaitsForTheAnswerAndTheChangesMeanwhileMergeIntoTheNext) {
+    term::TerminalScreen screen = this->screen(caps_);
+    put(3, "Title");
+    screen.frame(page_, at_frame(1));
+    const std::string first = sent();
+    EXPECT_NE(first.find("Title"), std::string::npos);
+    EXPECT_EQ(first.substr(first.size() - status_request.size()), status_request);
+
+    put(10, "Apple");
+    screen.frame(page_, at_frame(2));
+    EXPECT_EQ(sent(), "") << "the terminal has not taken the first frame yet";
+
+    answer("ls\r");
+    put(11, "Berry");
+    screen.frame(page_, at_frame(3));
+    const std::string merged = sent();
+    EXPECT_NE(merged.find("Apple"), std::string::npos);
+    EXPECT_NE(merged.find("Berry"), std::string::npos);
+    EXPECT_EQ(merged.find(status_request), merged.size() - status_request.size()) << "one request, at the end";
+
+    tty_.restore();  // the keys typed among the answers go back to the input queue
+    char buffer[16] = {};
+    EXPECT_EQ(std::string(buffer, static_cast<size_t>(std::max<ssize_t>(read(slave_, buffer, sizeof buffer), 0))),
+              "ls\n");
+}
+
+// A screenful took twelve frames to be answered: the next frame carries a twelfth of it;
+// frames answered in time let the budget grow by half each, and the last frame carries
+// whatever is left, whole, and waits for the answers still to come.
+TEST_F(ScreenOnAPty, AFrameAnsweredLateSetsTheBudgetOfTheNextAndTheLastCarriesTheRest) {
+    term::TerminalScreen screen = this->screen(caps_);
+    for (int r = 0; r < 25; ++r) put(r, std::string(80, 'X'));
+    screen.frame(page_, at_frame(1));
+    const size_t screenful = sent().size();
+    for (int frame = 2; frame <= 12; ++frame) {
+        screen.frame(page_, at_frame(frame));  // looks that find no answer
+    }
+    answer();
+    for (int r = 0; r < 25; ++r) put(r, std::string(80, 'Y'));
+    constexpr size_t one_cell_at_most = 40;  // a move, a pen change and the cell, past the budget's end
+    size_t budget = screenful / 12;
+    std::string all;
+    for (int frame = 13; frame <= 16; ++frame) {
+        screen.frame(page_, at_frame(frame));
+        const std::string next = sent();
+        EXPECT_LE(next.size(), budget + one_cell_at_most + status_request.size()) << "frame " << frame;
+        EXPECT_GE(next.size(), budget) << "frame " << frame;
+        all += next;
+        budget = budget * 3 / 2;
+        answer();
+    }
+    screen.frame(page_, at_frame(17));
+    all += sent();
+    std::thread far_end([&] {
+        std::string last;
+        for (int ms = 0; ms < event_bound_ms && last.find(status_request) == std::string::npos; ++ms) {
+            usleep(1000);
+            last += sent();
+        }
+        all += last;
+        const std::string answers = status_answer + status_answer;  // the frame before's, and the last's
+        EXPECT_EQ(write(master_, answers.data(), answers.size()), static_cast<ssize_t>(answers.size()));
+    });
+    screen.finish(page_, at_frame(18));
+    far_end.join();
+    EXPECT_EQ(std::count(all.begin(), all.end(), 'Y'), 25 * 80) << "every cell drawn, once";
+    EXPECT_EQ(all.find('X'), std::string::npos);
+    int unread = -1;
+    ioctl(slave_, FIONREAD, &unread);
+    EXPECT_EQ(unread, 0) << "both answers read before the terminal is given back";
+}
+
+// Records every sleep and jumps straight to its end.
+class FakeClock : public term::Clock {
+public:
+    int64_t now_ns() override { return now_; }
+    void sleep_until_ns(int64_t at_ns) override {
+        sleeps.push_back(at_ns);
+        now_ = std::max(now_, at_ns);
+    }
+    std::vector<int64_t> sleeps;
+
+private:
+    int64_t now_ = 0;
+};
+
+// A long wait (the pause) is slept through at once, except while a frame awaits its
+// answer: then each boundary is a look, so that the answer's time is known to a frame.
+TEST_F(ScreenOnAPty, ThePacerLooksAtEachBoundaryOfALongWaitOnlyWhileAnAnswerIsDue) {
+    model::Machine machine;
+    FakeClock clock;
+    term::KeyReader keys(nullptr);
+    term::TerminalScreen screen = this->screen(caps_);
+    term::Pacer pacer(machine, &screen, keys, clock);
+    machine.set_host(&pacer);
+    pacer.start();
+    const int64_t origin_ns = -machine.now_ns();
+    const int64_t first_frame_ns = machine.frame_start(machine.now_ns());
+    const int64_t frame = machine.frame_ns();
+    const auto boundaries_slept = [&] {
+        std::vector<int64_t> frames;
+        for (const int64_t at : clock.sleeps) frames.push_back((at - origin_ns - first_frame_ns + frame / 2) / frame);
+        clock.sleeps.clear();
+        return frames;
+    };
+    machine.put_text(3, 0, "Title");
+    machine.advance_to(machine.frame_start(machine.now_ns()) + 6 * frame + frame / 2);
+    EXPECT_EQ(boundaries_slept(), (std::vector<int64_t>{1, 2, 3, 4, 5, 6})) << "the title's frame awaits its answer";
+    answer();
+    machine.advance_to(machine.frame_start(machine.now_ns()) + 6 * frame + frame / 2);
+    EXPECT_EQ(boundaries_slept(), (std::vector<int64_t>{7, 12})) << "answered at 7: nothing to look for after it";
+    machine.set_host(nullptr);
+}
+
+}  // namespace
