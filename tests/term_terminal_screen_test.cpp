@@ -167,6 +167,7 @@ public:
         sleeps.push_back(at_ns);
         now_ = std::max(now_, at_ns);
     }
+    bool take_resumed() override { return false; }  // never stopped
     std::vector<int64_t> sleeps;
 
 private:
