@@ -262,7 +262,8 @@ TEST_F(RendererTest, ABandedWipeCostsAtMostFiveBytesACell) {
 
 
 // Blank runs: a frame that blanks many cells erases them where the terminal can, and the
-// terminal then shows exactly what drawing each cell would have shown.
+// terminal then shows exactly what drawing each cell would have shown. The program has
+// written every row but row 5, which still shows the user's line where it keeps its mark.
 struct BlankRun {
     const char* name;
     int terminal_columns;
@@ -271,6 +272,8 @@ struct BlankRun {
     const char* sent;               // a sequence the frame uses
     const char* not_sent[3];        // sequences it must not use
 };
+
+constexpr int users_row = 5;
 
 void fill(PageView& page, int row, int column, int cells, uint16_t cell) {
     std::fill_n(page.cells.begin() + row * page.columns + column, cells, cell);
@@ -315,7 +318,7 @@ TEST_P(BlankRunRenderer, ErasesWhereTheResultIsThePlainBlankAndShowsThePageExact
     PageView page = marked_page(25, 80, 0);
     term::Renderer renderer = renderer_for(page, {0, 0});
     for (int r = 0; r < 25; ++r) {
-        fill(page, r, 0, 80, static_cast<uint16_t>(0x0700 | ('A' + r % 26)));
+        if (r != users_row) fill(page, r, 0, 80, static_cast<uint16_t>(0x0700 | ('A' + r % 26)));
     }
     draw(renderer, page);
     PageView wanted = page;
@@ -339,7 +342,7 @@ TEST_P(BlankRunRenderer, ErasesWhereTheResultIsThePlainBlankAndShowsThePageExact
                 continue;
             }
             const uint16_t want = wanted.at(r, c);
-            const char expected = term::is_unknown(want) ? static_cast<char>('A' + r % 26) : static_cast<char>(want);
+            const char expected = term::is_unknown(want) ? static_cast<char>('a' + r % 26) : static_cast<char>(want);
             ASSERT_EQ(glyph, expected) << r << "," << c;
             EXPECT_EQ(VTERM_COLOR_IS_DEFAULT_BG(&shown.bg), (want >> 8) != 0x17) << r << "," << c;
             EXPECT_FALSE(shown.attrs.bold) << r << "," << c;
