@@ -52,6 +52,11 @@ std::string ReplyParser::take_other_bytes() {
     return taken;
 }
 
+void ReplyParser::give_up_pending() {
+    others_ += pending_;
+    pending_.clear();
+}
+
 void ReplyParser::finish_sequence() {
     int row = 0;
     int column = 0;

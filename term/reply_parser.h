@@ -29,6 +29,10 @@ public:
     const std::string& other_bytes() const { return others_; }
     // The same, handed over and forgotten here.
     std::string take_other_bytes();
+    // An escape that nothing has followed yet: the Escape key, or the start of a reply.
+    bool escape_pending() const { return pending_.size() == 1; }
+    // Takes the unfinished sequence for typed keys.
+    void give_up_pending();
 
 private:
     void finish_sequence();

@@ -165,6 +165,15 @@ void Tty::apply(const termios& settings) {
 
 bool Tty::read_key(unsigned char& key) {
     take_status_reports();
+    if (typed_.empty() && answers_.escape_pending()) {
+        if (escape_waited_) {
+            answers_.give_up_pending();
+            typed_ += answers_.take_other_bytes();
+        }
+        escape_waited_ = !escape_waited_;
+    } else {
+        escape_waited_ = false;
+    }
     if (typed_.empty()) {
         return false;
     }

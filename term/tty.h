@@ -54,7 +54,8 @@ public:
     int await_status_reports(int count, int timeout_ms);
     // Waiting for a key: raw, without echo, with what was typed before thrown away.
     void enter_key_mode();
-    // Reads one key if one is there.
+    // Reads one key if one is there. An escape that is still alone at the next call is
+    // the Escape key; until then it may be the start of an answer.
     bool read_key(unsigned char& key);
     // Puts the keys read during the run back in the input queue, where the terminal allows
     // it, and the user's settings back exactly.
@@ -72,6 +73,7 @@ private:
     bool changed_ = false;
     ReplyParser answers_;  // of the run
     std::string typed_;    // keys read with the answers, not yet handed on
+    bool escape_waited_ = false;  // read_key found a lone escape the last time
 };
 
 }  // namespace term

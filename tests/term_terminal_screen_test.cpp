@@ -1,6 +1,6 @@
 // The screen's pace on a pty whose far end the test plays: no frame while one is unanswered, the changes made
 // meanwhile merged into the next within the budget the answers showed, keys typed among the answers kept for
-// the shell, and the pacer looking at every frame boundary while an answer is due.
+// the shell or the awaited key, and the pacer looking at every frame boundary while an answer is due.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -201,5 +201,38 @@ TEST_F(ScreenOnAPty, ThePacerLooksAtEachBoundaryOfALongWaitOnlyWhileAnAnswerIsDu
     EXPECT_EQ(boundaries_slept(), (std::vector<int64_t>{7, 12})) << "answered at 7: nothing to look for after it";
     machine.set_host(nullptr);
 }
+
+// The awaited key is read among the answers: an answer is never a key, even split after its
+// escape, and an escape still alone at the next look is the Escape key.
+struct KeyLooks {
+    const char* name;
+    std::vector<std::string> typed;  // before each look, by the terminal or the user
+    std::string keys;                // what the looks found, one key or none each ('-')
+};
+
+class KeysAmongAnswers : public ScreenOnAPty, public testing::WithParamInterface<KeyLooks> {};
+
+TEST_P(KeysAmongAnswers, AreReadOneAtATimeAndTheAnswersAreNot) {
+    tty_.enter_key_mode();
+    std::string found;
+    for (const std::string& typed : GetParam().typed) {
+        ASSERT_EQ(write(master_, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+        int waiting = 0;
+        for (int ms = 0; ms < event_bound_ms && waiting < static_cast<int>(typed.size()); ++ms) {
+            ioctl(slave_, FIONREAD, &waiting);
+            if (waiting < static_cast<int>(typed.size())) usleep(1000);
+        }
+        unsigned char key = 0;
+        found += tty_.read_key(key) ? static_cast<char>(key) : '-';
+    }
+    EXPECT_EQ(found, GetParam().keys);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Looks, KeysAmongAnswers,
+    testing::Values(KeyLooks{"AroundAnAnswer", {"a\033[0nb", ""}, "ab"},
+                    KeyLooks{"AnAnswerSplitAfterItsEscapeIsNoKey", {"\033", "[0n", ""}, "---"},
+                    KeyLooks{"ALoneEscapeIsTheEscapeKeyAtTheNextLook", {"\033", "", ""}, "-\033-"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
