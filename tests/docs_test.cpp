@@ -1,13 +1,10 @@
 // The documents that ship: the manual page renders cleanly and says what a user looks for; the picture is current.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "shell_support.h"
 
 namespace {
 
@@ -16,35 +13,13 @@ namespace fs = std::filesystem;
 const fs::path source_dir = VORTANE_SOURCE_DIR;
 const fs::path build_dir = VORTANE_BUILD_DIR;
 
-struct Result {
-    int status;
-    std::string output;  // standard output and error together
-};
-
-Result shell(const std::string& command) {
-    Result result{-1, ""};
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) {
-        return result;
-    }
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-        result.output.append(buffer, n);
-    }
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
-std::string contents(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
+using shell_support::contents;
+using shell_support::quoted;
+using shell_support::Result;
+using shell_support::shell;
 
 TEST(ManualPage, RendersWithoutAnyGroffWarning) {
-    const Result rendered = shell("groff -man -ww -z '" + (source_dir / "vortane.1").string() + "'");
+    const Result rendered = shell("groff -man -ww -z " + quoted(source_dir / "vortane.1"));
     EXPECT_EQ(rendered.status, 0);
     EXPECT_EQ(rendered.output, "") << "every warning counts";
 }
@@ -65,7 +40,7 @@ TEST(Picture, CommittedPictureIsWhatTheProgramDrawsNow) {
     const fs::path drawn = build_dir / "docs-tests" / "vortane.svg";
     fs::create_directories(drawn.parent_path());
     fs::remove(drawn);
-    const Result made = shell(std::string("'") + VORTANE_PICTURE + "' '" + drawn.string() + "'");
+    const Result made = shell(quoted(VORTANE_PICTURE) + " " + quoted(drawn));
     ASSERT_EQ(made.status, 0) << made.output;
     const std::string committed = contents(source_dir / "docs" / "vortane.svg");
     ASSERT_FALSE(committed.empty());

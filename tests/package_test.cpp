@@ -5,12 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
+
+#include "shell_support.h"
 
 namespace {
 
@@ -19,36 +18,10 @@ namespace fs = std::filesystem;
 const fs::path source_dir = VORTANE_SOURCE_DIR;
 const fs::path build_dir = VORTANE_BUILD_DIR;
 
-struct Result {
-    int status;
-    std::string output;  // standard output and error together
-};
-
-Result shell(const std::string& command) {
-    Result result{-1, ""};
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) {
-        return result;
-    }
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-        result.output.append(buffer, n);
-    }
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
-std::string quoted(const fs::path& path) {
-    return "'" + path.string() + "'";
-}
-
-std::string contents(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
+using shell_support::contents;
+using shell_support::quoted;
+using shell_support::Result;
+using shell_support::shell;
 
 // A fresh folder of the build tree for one test.
 fs::path fresh_folder(const std::string& name) {
