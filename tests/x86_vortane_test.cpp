@@ -24,21 +24,28 @@ struct MachineCase {
     bool wipe_starts_in_vertical_retrace;  // so the first status read of the wipe finds bit 0 at 1
 };
 
+// CTest shows each case by its name rather than its bytes.
+void PrintTo(const MachineCase& machine, std::ostream* out) { *out << machine.name; }
+
 constexpr x86::WipeShape colour_wipe(uint16_t cells_per_pass) {
     return {bda::colour_video_segment, cells_per_pass, blank_cell};
 }
 
+using model::Adapter;
+constexpr uint8_t text_80 = bda::colour_text_80_mode;
+constexpr uint8_t text_40 = bda::colour_text_40_mode;
+
 // The CGA's timer ticks fall 11 ms into the display's frame, which puts the
 // wipe's start inside a vertical retrace.
 const MachineCase machines[] = {
-    {"vga_80x25", {.adapter = model::Adapter::vga, .mode = 0x03, .rows = 25}, colour_wipe(250), false},
-    {"vga_80x50", {.adapter = model::Adapter::vga, .mode = 0x03, .rows = 50}, colour_wipe(500), false},
-    {"vga_40x25", {.adapter = model::Adapter::vga, .mode = 0x01, .rows = 25}, colour_wipe(250), false},
-    {"cga_80x25", {.adapter = model::Adapter::cga, .mode = 0x03, .rows = 25, .timer_phase_ns = 11'000'000},
+    {"vga_80x25", {.adapter = Adapter::vga, .mode = text_80, .rows = 25}, colour_wipe(250), false},
+    {"vga_80x50", {.adapter = Adapter::vga, .mode = text_80, .rows = 50}, colour_wipe(500), false},
+    {"vga_40x25", {.adapter = Adapter::vga, .mode = text_40, .rows = 25}, colour_wipe(250), false},
+    {"cga_80x25", {.adapter = Adapter::cga, .mode = text_80, .rows = 25, .timer_phase_ns = 11'000'000},
      colour_wipe(250), true},
-    {"mda_80x25", {.adapter = model::Adapter::mda, .mode = 0x07, .rows = 25},
+    {"mda_80x25", {.adapter = Adapter::mda, .mode = bda::mono_text_mode, .rows = 25},
      {bda::mono_video_segment, 250, blank_cell}, false},
-    {"vga_80x25_stdout_to_file", {.adapter = model::Adapter::vga, .mode = 0x03, .rows = 25, .stdout_redirected = true},
+    {"vga_80x25_stdout_to_file", {.adapter = Adapter::vga, .mode = text_80, .rows = 25, .stdout_redirected = true},
      colour_wipe(250), false},
 };
 
@@ -129,6 +136,8 @@ struct RefusalCase {
     x86::Setup setup;
     const char* message;
 };
+
+void PrintTo(const RefusalCase& refusal, std::ostream* out) { *out << refusal.name; }
 
 const RefusalCase refusals[] = {
     {"dos_2_00", {.dos_major = 2, .dos_minor = 0}, "\r\nRequires DOS 2.10 or later\r\n"},
