@@ -13,11 +13,13 @@
 #include "model/machine.h"
 #include "term/emergency_restore.h"
 #include "term/guard.h"
+#include "term/line_screen.h"
 #include "term/model_page.h"
 #include "term/options.h"
 #include "term/pacer.h"
 #include "term/reply_parser.h"
 #include "term/start_mode.h"
+#include "term/startup_query.h"
 #include "term/stdout_sink.h"
 #include "term/terminal_caps.h"
 #include "term/terminal_screen.h"
@@ -68,29 +70,40 @@ struct Terminal {
     term::Display display = term::Display::monochrome;
     term::TerminalSize size;
     term::Answers answers;
-    bool tabs_verified = false;  // a tab from column 1 reached the first standard tab stop
 };
 
+// A size the environment gives, for a terminal that tells none and cannot be measured.
+term::TerminalSize size_from_environment() {
+    const char* lines = std::getenv("LINES");
+    const char* columns = std::getenv("COLUMNS");
+    const int rows = lines != nullptr ? std::atoi(lines) : 0;
+    const int width = columns != nullptr ? std::atoi(columns) : 0;
+    return rows > 0 && width > 0 ? term::TerminalSize{rows, width} : term::TerminalSize{};
+}
+
 // Asks where the cursor is and, if tabs may be used, where a tab from column 1
-// lands, so that tab stops set by the user never misplace a cell; the cursor then
-// goes back. The tab is only sent when the tty passes it on rather than expanding it.
-// A status request goes first: a terminal answers in order, so one that has not
-// answered it by the time the cursor report comes does not answer it at all, and the
-// run will not wait for its answers.
+// lands, so that tab stops set by the user never misplace a cell; a terminal that
+// tells no size is measured. The cursor then goes back. The tab is only sent when the
+// tty passes it on rather than expanding it. A terminal answers in order, so one that
+// has not answered the first status request by the time the cursor report comes does
+// not answer it at all, and the run will not wait for its answers.
 void ask(Terminal& terminal, bool ask_sync) {
     const term::Caps& caps = terminal.caps;
-    const bool probe_tabs = caps.tab_width > 0 && !caps.tab.empty() &&
-                            (terminal.tty.saved().c_oflag & TABDLY) != TAB3;
-    std::string request = ask_sync ? term::sync_mode_request : "";
-    request += term::status_request;
-    request += term::cursor_position_request;
-    if (probe_tabs) {
-        request += caps.carriage_return + caps.tab + term::cursor_position_request;
+    term::QueryPlan plan;
+    plan.ask_sync = ask_sync;
+    plan.probe_tabs = caps.tab_width > 0 && !caps.tab.empty() && (terminal.tty.saved().c_oflag & TABDLY) != TAB3;
+    plan.measure_size = terminal.size.rows <= 0 || terminal.size.columns <= 0;
+    const term::ReplyParser replies =
+        terminal.tty.query(term::startup_request(caps, plan), term::status_reports_of_request, reply_timeout_ms);
+    std::string keys;
+    terminal.answers = term::answers_from(replies, plan, caps, terminal.size, keys);
+    terminal.tty.give_back(keys);
+    terminal.size = terminal.answers.size;
+    if (terminal.size.rows <= 0 || terminal.size.columns <= 0) {
+        terminal.size = size_from_environment();
     }
-    terminal.answers = terminal.tty.query(request, probe_tabs ? 2 : 1, reply_timeout_ms);
     const term::Answers& answers = terminal.answers;
-    terminal.tabs_verified = probe_tabs && answers.reports == 2 && answers.last_column == caps.tab_width;
-    if (probe_tabs && answers.cursor_known) {
+    if ((plan.probe_tabs || plan.measure_size) && answers.cursor_known) {
         terminal.tty.write_all(term::with_params(caps.cursor_address, answers.cursor_row, answers.cursor_column));
     }
 }
@@ -105,7 +118,9 @@ void look_at(Terminal& terminal) {
     const bool have_caps = term::load_caps(terminal.tty.fd(), terminal.caps);
     terminal.display = have_caps ? display_of(terminal.caps) : term::Display::monochrome;
     terminal.size = terminal.tty.size();
-    ask(terminal, have_caps && may_ask_for_sync());
+    if (terminal.caps.addressable()) {
+        ask(terminal, have_caps && may_ask_for_sync());
+    }
 }
 
 // Puts the machine in the mode the terminal's size stands for, with the cursor where the terminal has it.
@@ -125,12 +140,16 @@ void set_the_stage(model::Machine& machine, const Terminal& terminal) {
     });
 }
 
-std::unique_ptr<term::TerminalScreen> open_screen(Terminal& terminal, const model::Machine& machine) {
+std::unique_ptr<term::Screen> open_screen(Terminal& terminal, const model::Machine& machine) {
+    if (!terminal.caps.addressable()) {
+        return std::make_unique<term::LineScreen>(
+            terminal.tty, motion_rules(terminal.caps, terminal.tty.saved(), false).newline_returns);
+    }
     term::PageView start;
     term::read_page(machine, start);
     const term::Answers& answers = terminal.answers;
     const term::ScreenSetup setup{
-        terminal.display, motion_rules(terminal.caps, terminal.tty.saved(), terminal.tabs_verified), terminal.size,
+        terminal.display, motion_rules(terminal.caps, terminal.tty.saved(), answers.tabs_verified), terminal.size,
         answers.cursor_known ? term::Place{answers.cursor_row, answers.cursor_column} : term::Place{},
         answers.sync_known || terminal.caps.has_sync_extension, answers.status_known, machine.frame_ns()};
     return std::make_unique<term::TerminalScreen>(terminal.tty, terminal.caps, setup, start);
@@ -157,7 +176,7 @@ int run() {
     model::Machine machine(config);
     set_the_stage(machine, terminal);
 
-    std::unique_ptr<term::TerminalScreen> screen;
+    std::unique_ptr<term::Screen> screen;
     if (terminal.present) {
         screen = open_screen(terminal, machine);
         terminal.tty.enter_run_mode(terminal.answers.status_known);

@@ -22,16 +22,21 @@ void read_page(const model::Machine& machine, PageView& page) {
     page.mode_sets = machine.mode_sets();
 }
 
+std::string row_text(const PageView& page, int row) {
+    std::string line;
+    for (int c = 0; c < page.columns; ++c) {
+        const uint16_t cell = page.at(row, c);
+        line += is_unknown(cell) ? ' ' : text_of(static_cast<uint8_t>(cell & 0xFF));
+    }
+    line.erase(line.find_last_not_of(' ') + 1);
+    return line;
+}
+
 std::string page_text(const PageView& page) {
     std::string text;
     std::string blank_rows;  // held back until a row with text follows them
     for (int r = 0; r < page.rows; ++r) {
-        std::string line;
-        for (int c = 0; c < page.columns; ++c) {
-            const uint16_t cell = page.at(r, c);
-            line += is_unknown(cell) ? ' ' : text_of(static_cast<uint8_t>(cell & 0xFF));
-        }
-        line.erase(line.find_last_not_of(' ') + 1);
+        const std::string line = row_text(page, r);
         if (line.empty()) {
             blank_rows += text.empty() ? "" : "\n";
             continue;

@@ -11,6 +11,9 @@ namespace term {
 // Fills page from the machine, reusing its storage.
 void read_page(const model::Machine& machine, PageView& page);
 
+// A row as plain text: trailing blanks left out, the user's cells blank.
+std::string row_text(const PageView& page, int row);
+
 // The page as plain text lines, each ended by a newline: trailing blanks, the rows above
 // the first with text and those below the last left out, and the user's rows blank.
 std::string page_text(const PageView& page);

@@ -2,11 +2,11 @@
 #include "term/pacer.h"
 
 #include "term/model_page.h"
-#include "term/terminal_screen.h"
+#include "term/screen.h"
 
 namespace term {
 
-Pacer::Pacer(model::Machine& machine, TerminalScreen* screen, KeyReader& keys, Clock& clock)
+Pacer::Pacer(model::Machine& machine, Screen* screen, KeyReader& keys, Clock& clock)
     : machine_(machine), screen_(screen), keys_(keys), clock_(clock) {}
 
 void Pacer::start() {

@@ -10,12 +10,12 @@
 
 namespace term {
 
-class TerminalScreen;
+class Screen;
 
 class Pacer : public model::Host {
 public:
     // screen may be null: the run then goes on against an unseen model, in real time.
-    Pacer(model::Machine& machine, TerminalScreen* screen, KeyReader& keys, Clock& clock);
+    Pacer(model::Machine& machine, Screen* screen, KeyReader& keys, Clock& clock);
 
     // Takes the real moment that the machine's present virtual time stands for.
     void start();
@@ -32,7 +32,7 @@ private:
     void sleep_until(int64_t virtual_ns);
 
     model::Machine& machine_;
-    TerminalScreen* screen_;
+    Screen* screen_;
     KeyReader& keys_;
     Clock& clock_;
     int64_t origin_ns_ = 0;  // the clock's reading at virtual time 0

@@ -18,12 +18,14 @@ char glyph_of(uint16_t cell, const Style& style) {
     return style.invisible ? ' ' : text_of(character);
 }
 
-// A blank shows neither bold nor blink, so those may stay as the pen has them.
+// A blank shows neither bold nor blink, so a blank that wants them may do without them
+// where the pen lacks them; a blank that does not want them never takes them from the pen,
+// so that 0720h is the plain blank in the terminal's grid too.
 Style pen_for_cell(const Style& wanted, char glyph, const Style& pen) {
     Style result = wanted;
     if (glyph == ' ') {
-        result.bold = pen.bold;
-        result.blink = pen.blink;
+        result.bold = wanted.bold && pen.bold;
+        result.blink = wanted.blink && pen.blink;
     }
     return result;
 }
@@ -50,6 +52,7 @@ void Renderer::resize(int terminal_rows, int terminal_columns) {
     terminal_rows_ = terminal_rows;
     terminal_columns_ = terminal_columns;
     cursor_ = Place{};  // the terminal may have moved it while reflowing
+    layout_lost_ = true;
 }
 
 void Renderer::draw(const PageView& page, std::string& out, size_t budget_bytes) {
@@ -57,6 +60,13 @@ void Renderer::draw(const PageView& page, std::string& out, size_t budget_bytes)
     if (!page.cursor_visible && cursor_shown_) {
         out += caps_.cursor_invisible;
         cursor_shown_ = false;
+    }
+    if (layout_lost_) {
+        // Reflowing, or taking lines back from its history, the terminal may have moved
+        // anything anywhere: all of it goes to the history, and the page is drawn afresh.
+        layout_lost_ = false;
+        user_rows_ = user_rows_ > 0 ? terminal_rows_ : 0;
+        clear_for_mode_set(page, out);
     }
     if (page.mode_sets != mode_sets_) {
         mode_sets_ = page.mode_sets;

@@ -20,7 +20,8 @@ public:
     Renderer(const Caps& caps, Display display, MotionRules rules, int terminal_rows, int terminal_columns,
              Place start_cursor, const PageView& start);
 
-    // The terminal has a new size; drawing is clipped to it from now on.
+    // The terminal has a new size; drawing is clipped to it from now on, and the next
+    // draw clears it and draws the page again, the user's lines going to the history.
     void resize(int terminal_rows, int terminal_columns);
 
     // Appends the bytes that make the terminal show page; nothing when it already does.
@@ -69,6 +70,7 @@ private:
     Place cursor_;
     bool cursor_shown_ = true;
     int mode_sets_;
+    bool layout_lost_ = false;  // resized since the last draw
     std::vector<uint16_t> noted_;  // the page as last drawn or noted
     std::vector<uint32_t> noted_at_;  // for each cell, the note at which it last changed
     uint32_t notes_ = 0;

@@ -1,6 +1,7 @@
-// Recognises CSI row ; column R, CSI ? 2026 ; state $ y and CSI 0 n; anything else is passed on as typed keys.
+// Recognises CSI row ; column R (and CSI ? row ; column R), CSI ? 2026 ; state $ y and CSI 0 n; anything else is passed on as typed keys.
 #include "term/reply_parser.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace term {
@@ -17,6 +18,38 @@ const std::string status_malfunction = "\033[3n";  // still an answer: the bytes
 
 bool is_final(char c) {
     return c >= 0x40 && c <= 0x7E;
+}
+
+enum class Position { none, report, out_of_bounds };
+
+// Reads "row;column" (and an optional ";page") from text, digits only; a number that would
+// pass most_position is out of bounds however long it is, so it can never overflow.
+Position position_in(const std::string& text, int& row, int& column) {
+    int numbers[3] = {0, 0, 0};
+    int count = 0;
+    bool too_big = false;
+    bool digits = false;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9') {
+            numbers[count] = numbers[count] * 10 + (c - '0');
+            too_big = too_big || numbers[count] > most_position;
+            numbers[count] = std::min(numbers[count], most_position + 1);
+            digits = true;
+        } else if (c == ';' && digits && count < 2) {
+            ++count;
+            digits = false;
+        } else if (c == '-') {
+            too_big = true;  // a negative number: garbled, and no answer
+        } else {
+            return Position::none;
+        }
+    }
+    if (!digits || count < 1) {
+        return Position::none;
+    }
+    row = numbers[0];
+    column = numbers[1];
+    return too_big || row == 0 || column == 0 ? Position::out_of_bounds : Position::report;
 }
 
 }  // namespace
@@ -64,14 +97,15 @@ void ReplyParser::finish_sequence() {
     int state = 0;
     char end = 0;
     const std::string& s = pending_;
-    if (std::sscanf(s.c_str(), "\033[%d;%d%c", &row, &column, &end) == 3 && end == 'R' && s.back() == 'R') {
-        if (!cursor_seen_) {
-            cursor_seen_ = true;
-            cursor_row_ = row - 1;
-            cursor_column_ = column - 1;
-        }
-        ++reports_;
-        last_column_ = column - 1;
+    const bool extended = s.size() > 3 && s[2] == '?';
+    const Position position =
+        s.back() == 'R' ? position_in(s.substr(extended ? 3 : 2, s.size() - (extended ? 4 : 3)), row, column)
+                        : Position::none;
+    if (position == Position::report && (extended || s.find(';') == s.rfind(';'))) {
+        cursor_reports_.push_back({row - 1, column - 1, extended, s});
+        plain_reports_ += extended ? 0 : 1;
+    } else if (position == Position::out_of_bounds) {
+        // Garbled or out of range: the terminal's, for no key looks like that, and no answer.
     } else if (std::sscanf(s.c_str(), "\033[?%d;%d$%c", &mode, &state, &end) == 3 && end == 'y') {
         sync_supported_ = sync_supported_ || (mode == sync_mode && (state == mode_set || state == mode_reset));
     } else if (s == status_ok || s == status_malfunction) {

@@ -3,24 +3,35 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace term {
 
 constexpr const char* cursor_position_request = "\033[6n";   // CSI 6n, answered by CSI row ; column R
+// CSI ? 6n, answered by CSI ? row ; column R (some add ; page), which no key sends.
+constexpr const char* extended_position_request = "\033[?6n";
+constexpr int most_position = 9999;  // a row or column beyond this is no terminal's answer
 constexpr const char* sync_mode_request = "\033[?2026$p";    // DECRQM for synchronized update
 // CSI 5n, answered by CSI 0n (or CSI 3n) once the terminal has taken all that came before it.
 constexpr const char* status_request = "\033[5n";
+
+// A cursor position report, counted from 0. The plain form may also be a key: xterm sends
+// CSI 1 ; 2 R for Shift-F3.
+struct CursorReport {
+    int row = 0;
+    int column = 0;
+    bool extended = false;  // CSI ? row ; column R
+    std::string bytes;      // as it came, to be given back if it turns out to be a key
+};
 
 class ReplyParser {
 public:
     void feed(const char* bytes, size_t length);
 
-    // The first cursor position report, counted from 0.
-    bool cursor_seen() const { return cursor_seen_; }
-    int cursor_row() const { return cursor_row_; }
-    int cursor_column() const { return cursor_column_; }
-    int cursor_reports() const { return reports_; }
-    int last_cursor_column() const { return last_column_; }  // of the latest report
+    // The cursor position reports in the order they came, plain and extended. One whose
+    // row or column is 0 or beyond most_position is no answer, and is left out.
+    const std::vector<CursorReport>& cursor_reports() const { return cursor_reports_; }
+    int plain_cursor_reports() const { return plain_reports_; }
     // The terminal reported synchronized update (mode 2026) as set or reset, so it knows it.
     bool sync_supported() const { return sync_supported_; }
     // Status reports (CSI 0n, CSI 3n) received.
@@ -39,11 +50,8 @@ private:
 
     std::string pending_;  // an escape sequence being read
     std::string others_;
-    bool cursor_seen_ = false;
-    int cursor_row_ = 0;
-    int cursor_column_ = 0;
-    int reports_ = 0;
-    int last_column_ = 0;
+    std::vector<CursorReport> cursor_reports_;
+    int plain_reports_ = 0;
     bool sync_supported_ = false;
     int status_reports_ = 0;
 };

@@ -71,7 +71,9 @@ bool load_caps(int fd, Caps& caps) {
     caps.auto_margins = terminfo::flag_capability("am");
     caps.wrap_glitch = terminfo::flag_capability("xenl");
     caps.has_sync_extension = !string_cap("Sync").empty();
-    fill_missing_with_ansi(caps);
+    if (caps.addressable()) {
+        fill_missing_with_ansi(caps);  // an entry without cup is a terminal that prints lines
+    }
     return true;
 }
 

@@ -41,9 +41,14 @@ struct Caps {
     bool auto_margins = false;        // am
     bool wrap_glitch = false;         // xenl: writing the last column leaves the cursor there
     bool has_sync_extension = false;  // the user-defined Sync capability (synchronized update)
+
+    // The cursor can be put anywhere; a terminal without cup (dumb, a printing terminal)
+    // only prints lines, and gets no escape sequences at all.
+    bool addressable() const { return !cursor_address.empty(); }
 };
 
-// Reads the entry of $TERM for the terminal on fd; false (and ANSI stand-ins) when there is none.
+// Reads the entry of $TERM for the terminal on fd; false (and ANSI stand-ins) when there is
+// none. An entry that lacks cup gets no stand-ins.
 bool load_caps(int fd, Caps& caps);
 
 // Plain ANSI/VT100 strings for the capabilities the front end cannot do without.

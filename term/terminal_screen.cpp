@@ -89,12 +89,18 @@ void TerminalScreen::take_answers(int64_t now_ns) {
     pace_.look(now_ns, came);
 }
 
+// A window change that leaves the size as it was (or tells none, where it was measured) is no resize.
 void TerminalScreen::follow_resize() {
-    if (take_resize()) {
-        setup_.size = tty_.size();
-        renderer_.resize(setup_.size.rows, setup_.size.columns);
-        restore_cursor_.reset();
+    if (!take_resize()) {
+        return;
     }
+    const TerminalSize size = tty_.size();
+    if (size.rows <= 0 || size.columns <= 0 || (size.rows == setup_.size.rows && size.columns == setup_.size.columns)) {
+        return;
+    }
+    setup_.size = size;
+    renderer_.resize(setup_.size.rows, setup_.size.columns);
+    restore_cursor_.reset();
 }
 
 // Stopping, the run read the answers still to come, so that the shell would not get

@@ -7,6 +7,7 @@
 
 #include "term/link_pace.h"
 #include "term/renderer.h"
+#include "term/screen.h"
 #include "term/tty.h"
 
 namespace term {
@@ -21,7 +22,7 @@ struct ScreenSetup {
     int64_t frame_ns;          // the modelled display's frame
 };
 
-class TerminalScreen {
+class TerminalScreen final : public Screen {
 public:
     TerminalScreen(Tty& tty, const Caps& caps, const ScreenSetup& setup, const PageView& start);
 
@@ -29,17 +30,17 @@ public:
     // On a terminal that answers status requests, each frame ends with one, and while it
     // is unanswered no frame is sent: the changes merge into the next, which may carry
     // only a budget of them. now_ns is the moment, on the pacing clock.
-    void frame(const PageView& page, int64_t now_ns);
+    void frame(const PageView& page, int64_t now_ns) override;
     // Draws the last frame, whole, and gives the terminal back with its attributes reset
     // and the cursor shown, all in the same write; then waits, a bounded time, for the
     // answers still to come, so that none of them reaches the shell.
-    void finish(const PageView& page, int64_t now_ns);
+    void finish(const PageView& page, int64_t now_ns) override;
     // The terminal was the shell's for a while (the run was stopped): the next frame
     // clears it and draws the whole page again.
-    void start_over() { start_over_ = true; }
+    void start_over() override { start_over_ = true; }
 
     // A frame sent is waiting for the terminal's answer.
-    bool awaits_answer() const { return pace_.in_flight(); }
+    bool awaits_answer() const override { return pace_.in_flight(); }
     // A write to the terminal failed: nothing more is drawn.
     bool lost() const { return lost_; }
 

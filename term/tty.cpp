@@ -78,19 +78,18 @@ TerminalSize Tty::size() const {
     return {ws.ws_row, ws.ws_col};
 }
 
-Answers Tty::query(const std::string& request, int reports, int timeout_ms) {
+ReplyParser Tty::query(const std::string& request, int status_reports, int timeout_ms) {
     termios quiet = saved_;
     quiet.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG));  // signal keys are inert from here on
     quiet.c_cc[VMIN] = 0;
     quiet.c_cc[VTIME] = 0;
     apply(quiet);
-    Answers answers;
-    if (!write_all(request)) {
-        return answers;
-    }
     ReplyParser parser;
+    if (!write_all(request)) {
+        return parser;
+    }
     const Deadline deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (parser.cursor_reports() < reports && input_before(fd_, deadline)) {
+    while (parser.status_reports() < status_reports && input_before(fd_, deadline)) {
         char buffer[64];
         const ssize_t got = read(fd_, buffer, sizeof buffer);
         if (got < 0 && (errno == EINTR || errno == EAGAIN)) {
@@ -101,18 +100,13 @@ Answers Tty::query(const std::string& request, int reports, int timeout_ms) {
         }
         parser.feed(buffer, static_cast<size_t>(got));
     }
-    // Keys typed before the reply go back to the input queue where the terminal allows it.
-    for (const char key : parser.other_bytes()) {
+    return parser;
+}
+
+void Tty::give_back(const std::string& keys) {
+    for (const char key : keys) {
         ioctl(fd_, TIOCSTI, &key);
     }
-    answers.cursor_known = parser.cursor_seen();
-    answers.cursor_row = parser.cursor_row();
-    answers.cursor_column = parser.cursor_column();
-    answers.sync_known = parser.sync_supported();
-    answers.status_known = parser.status_reports() > 0;
-    answers.reports = parser.cursor_reports();
-    answers.last_column = parser.last_cursor_column();
-    return answers;
 }
 
 void Tty::enter_run_mode(bool reads_answers) {

@@ -14,17 +14,6 @@ struct TerminalSize {
     int columns = 0;
 };
 
-// What the terminal answered to the start-up queries.
-struct Answers {
-    bool cursor_known = false;
-    int cursor_row = 0;  // from 0
-    int cursor_column = 0;
-    bool sync_known = false;  // it reported synchronized update as a mode it knows
-    bool status_known = false;  // it answered a status request
-    int reports = 0;          // cursor position reports received
-    int last_column = 0;      // in the latest of them
-};
-
 class Tty {
 public:
     ~Tty();
@@ -38,10 +27,12 @@ public:
     const termios& saved() const { return saved_; }
 
     TerminalSize size() const;
-    // Sends request and reads the replies until `reports` cursor position reports have
-    // come or timeout_ms has passed; every byte of the replies is consumed. It leaves the
-    // terminal without echo and non-canonical, so that a late reply is not shown either.
-    Answers query(const std::string& request, int reports, int timeout_ms);
+    // Sends request and reads the replies until `status_reports` status reports have come
+    // or timeout_ms has passed; every byte read is in the parser. It leaves the terminal
+    // without echo, signal keys or canonical input, so that a late reply is not shown either.
+    ReplyParser query(const std::string& request, int status_reports, int timeout_ms);
+    // Puts keys back into the terminal's input queue, for the shell, where the terminal allows it.
+    void give_back(const std::string& keys);
 
     // During the run: signal keys, echo and output flow control off; typed keys stay queued.
     // Where the terminal's answers are read during the run, it is also non-canonical, so

@@ -37,11 +37,20 @@ inline int exit_status(int wait_status) {
     return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
 }
 
-// The run over: every cell blank, the cursor visible in the top-left corner.
+// The run over: every cell blank, in the plain rendition, the cursor visible in the top-left corner.
 inline void expect_wiped(const Picture& end) {
     for (size_t row = 0; row < end.cells.size(); ++row) {
         EXPECT_EQ(end.row_text(static_cast<int>(row)), blank_row(static_cast<int>(end.cells[row].size())))
             << "row " << row;
+        for (size_t column = 0; column < end.cells[row].size(); ++column) {
+            const pty_harness::Cell& cell = end.cells[row][column];
+            const bool plain = !cell.bold && !cell.underline && !cell.reverse && !cell.blink &&
+                               cell.default_foreground && cell.default_background;
+            if (!plain) {
+                ADD_FAILURE() << "row " << row << ", column " << column << " keeps a rendition";
+                return;
+            }
+        }
     }
     EXPECT_EQ(end.cursor_row, 0);
     EXPECT_EQ(end.cursor_column, 0);

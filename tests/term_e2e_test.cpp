@@ -344,11 +344,15 @@ TEST(TerminalRun, KeysTypedDuringTheRunAreNeitherSignalsNorEchoedAndStayQueued) 
     EXPECT_EQ(run.queued_input(), "\x03\x1c\x1a" "echo typed\n");
 }
 
-TEST(TerminalRun, AResizeDuringThePauseChangesNothingAboutTheRun) {
+// A smaller terminal: the page is drawn again, clipped, and the run ends as usual.
+TEST(TerminalRun, AResizeDuringThePauseDrawsThePageAgainAndEndsAsUsual) {
     Script script = script_with(25, 80, user_lines(3));
-    script.steps = {resize_at(Moment::title_shown, 20, 60)};
+    script.steps = {resize_at(Moment::title_shown, 20, 60), picture_at(Moment::title_redrawn)};
     Session run(script);
     EXPECT_EQ(exit_status(run.execute(VORTANE_BINARY)), 0);
+    const Picture& redrawn = run.picture_during();
+    ASSERT_TRUE(redrawn.taken) << "no frame drew the title after the resize";
+    EXPECT_EQ(redrawn.row_text(3), padded(title_line.substr(0, 60), 60));
     expect_wiped(run.picture());
     expect_settings_restored(run);
 }

@@ -12,6 +12,7 @@
 #include <vterm.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -55,9 +56,13 @@ void on_output(const char* bytes, size_t length, void* user) {
     static_cast<Session*>(user)->emulator_replied(bytes, length);
 }
 
-int on_pushline(int, const VTermScreenCell*, void* user) {
-    static_cast<Session*>(user)->pushed_line();
+int on_pushline(int columns, const VTermScreenCell* cells, void* user) {
+    static_cast<Session*>(user)->pushed_line(columns, cells);
     return 1;
+}
+
+int on_popline(int columns, VTermScreenCell* cells, void* user) {
+    return static_cast<Session*>(user)->popped_line(columns, cells) ? 1 : 0;
 }
 
 int on_termprop(VTermProp prop, VTermValue* value, void* user) {
@@ -68,7 +73,7 @@ int on_termprop(VTermProp prop, VTermValue* value, void* user) {
 }
 
 const VTermScreenCallbacks screen_callbacks = {
-    nullptr, nullptr, nullptr, on_termprop, nullptr, nullptr, on_pushline, nullptr,
+    nullptr, nullptr, nullptr, on_termprop, nullptr, nullptr, on_pushline, on_popline,
 };
 
 std::string utf8_of(uint32_t c) {
@@ -286,11 +291,48 @@ Session::~Session() {
     vterm_free(vt_);
 }
 
+void Session::pushed_line(int columns, const VTermScreenCell* cells) {
+    history_.emplace_back(cells, cells + columns);
+    scrollback_ = static_cast<int>(history_.size());
+}
+
+bool Session::popped_line(int columns, VTermScreenCell* cells) {
+    if (history_.empty()) {
+        return false;
+    }
+    std::vector<VTermScreenCell> line = std::move(history_.back());
+    history_.pop_back();
+    scrollback_ = static_cast<int>(history_.size());
+    VTermScreenCell blank{};
+    blank.width = 1;
+    for (int c = 0; c < columns; ++c) {
+        cells[c] = c < static_cast<int>(line.size()) ? line[static_cast<size_t>(c)] : blank;
+    }
+    return true;
+}
+
+// The emulator's answers with each cursor position report replaced by the script's.
+std::string with_cursor_reply(std::string answer, const std::string& cursor_reply) {
+    for (size_t at = answer.find("\033["); !cursor_reply.empty() && at != std::string::npos;
+         at = answer.find("\033[", at + 1)) {
+        size_t end = at + 2;
+        while (end < answer.size() && (std::isdigit(static_cast<unsigned char>(answer[end])) || answer[end] == ';' ||
+                                       answer[end] == '?')) {
+            ++end;
+        }
+        if (end < answer.size() && answer[end] == 'R') {
+            answer.replace(at, end + 1 - at, cursor_reply);
+            at += cursor_reply.size() - 1;
+        }
+    }
+    return answer;
+}
+
 void Session::emulator_replied(const char* bytes, size_t length) {
     if (!script_.answers_queries) {
         return;
     }
-    std::string answer(bytes, length);
+    std::string answer = with_cursor_reply(std::string(bytes, length), script_.cursor_reply);
     for (size_t at; !script_.answers_status && (at = answer.find(status_answer)) != std::string::npos;) {
         answer.erase(at, status_answer.size());
     }
@@ -339,7 +381,9 @@ void Session::feed(const std::string& bytes) {
 }
 
 int Session::execute(const std::string& binary) {
-    winsize size{static_cast<unsigned short>(script_.rows), static_cast<unsigned short>(script_.columns), 0, 0};
+    winsize size{static_cast<unsigned short>(script_.reported_rows >= 0 ? script_.reported_rows : script_.rows),
+                 static_cast<unsigned short>(script_.reported_columns >= 0 ? script_.reported_columns : script_.columns),
+                 0, 0};
     if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
         return -1;
     }
@@ -427,11 +471,12 @@ void Session::hear_job_shell() {
         job_reports_ = -1;
         return;
     }
+    drain();  // what the program wrote before it stopped, its restore included
     stopped_ = true;
     do_steps();
 }
 
-// Reads what the ended program left in the pty, up to the mark written after it. On a
+// Reads what the program left in the pty (once it has ended or stopped), up to the mark written after it. On a
 // slow link it comes at the link's rate, each piece taken at the moment it arrived.
 void Session::drain() {
     if (master_ < 0 || write(slave_, drained_mark.data(), drained_mark.size()) != static_cast<ssize_t>(drained_mark.size())) {
@@ -561,6 +606,7 @@ void Session::act(const Step& step) {
                                0, 0};
         vterm_set_size(vt_, step.rows, step.columns);
         ioctl(master_, TIOCSWINSZ, &new_size);
+        continued_ = true;  // the program draws the page again
         break;
     }
     }

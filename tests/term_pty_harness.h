@@ -10,8 +10,7 @@
 #include <utility>
 #include <vector>
 
-struct VTerm;
-struct VTermScreen;
+#include <vterm.h>
 
 namespace pty_harness {
 
@@ -22,7 +21,7 @@ enum class Moment {
     query_awaited,  // besides, the program is asleep in poll, waiting for the answer
     title_shown,  // the frame that holds the title has been drawn (its synchronized update has ended)
     stopped,      // the program is stopped (job control)
-    title_redrawn,  // a frame holding the title has been drawn since the program was continued
+    title_redrawn,  // a frame holding the title has been drawn since the program was continued or resized
 };
 
 enum class Act {
@@ -55,6 +54,9 @@ inline Step resume_at(Moment moment) { return {moment, Act::resume, 0, {}, 0, 0}
 struct Script {
     int rows = 25;
     int columns = 80;
+    int reported_rows = -1;     // the size the pty tells, where it is not the emulator's (0 x 0, say)
+    int reported_columns = -1;
+    std::string cursor_reply;   // sent instead of each cursor position report the emulator makes
     std::string term = "xterm-256color";
     std::vector<std::pair<std::string, std::string>> environment;  // set in the child, besides TERM
     std::string user_lines;      // shown by the emulator before the program starts, as if typed earlier
@@ -149,7 +151,9 @@ public:
     void reply(const char* bytes, size_t length);
     // Called by the emulator's callbacks.
     void emulator_replied(const char* bytes, size_t length);
-    void pushed_line() { ++scrollback_; }
+    void pushed_line(int columns, const VTermScreenCell* cells);
+    // A taller screen takes lines back from the history, as many terminals do; false when it is empty.
+    bool popped_line(int columns, VTermScreenCell* cells);
     void cursor_shown(bool visible) { cursor_visible_ = visible; }
 
 private:
@@ -187,6 +191,7 @@ private:
     bool title_redrawn_ = false;
     std::vector<Picture> pictures_;
     int scrollback_ = 0;
+    std::vector<std::vector<VTermScreenCell>> history_;
     bool cursor_visible_ = true;
     termios before_{};
     termios after_{};

@@ -354,6 +354,30 @@ INSTANTIATE_TEST_SUITE_P(Runs, BlankRunRenderer, testing::ValuesIn(blank_runs),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A whole page going blank costs a home and a clear, whatever it showed before.
+// Blanks of 07h drawn one by one after bold text are the plain blank, not a bold one that
+// merely looks alike: the pen is reset, once.
+TEST_F(RendererTest, BlanksDrawnAfterBoldTextAreInThePlainRendition) {
+    open_terminal(25, 80, 0);
+    caps_.clear_to_end_of_screen.clear();
+    caps_.clear_to_end_of_line.clear();
+    caps_.erase_chars.clear();
+    PageView page = marked_page(25, 80, 0);
+    term::Renderer renderer = renderer_for(page, {0, 0});
+    page.cells.assign(page.cells.size(), term::blank_cell);
+    put(page, 3, 10, "Vortane version 1.35", 0x0F);
+    draw(renderer, page);
+    page.cells.assign(page.cells.size(), term::blank_cell);
+    std::string out;
+    renderer.draw(page, out);
+    apply(out);
+    for (int r = 0; r < 25; ++r) {
+        for (int c = 0; c < 80; ++c) {
+            ASSERT_FALSE(cell(r, c).attrs.bold) << r << "," << c;
+        }
+    }
+    EXPECT_EQ(out.find("\033[m"), out.rfind("\033[m")) << "one reset";
+}
+
 TEST_F(RendererTest, ABlankPageIsAHomeAndAClear) {
     open_terminal(25, 80, 25);
     PageView page = marked_page(25, 80, 24);

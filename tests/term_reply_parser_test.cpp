@@ -16,9 +16,10 @@ TEST(ReplyParser, ReadsTheCursorPositionFromOneByteAtATime) {
     for (const char c : std::string("\033[12;34R")) {
         feed(parser, std::string(1, c));
     }
-    ASSERT_TRUE(parser.cursor_seen());
-    EXPECT_EQ(parser.cursor_row(), 11);
-    EXPECT_EQ(parser.cursor_column(), 33);
+    ASSERT_EQ(parser.cursor_reports().size(), 1u);
+    EXPECT_EQ(parser.cursor_reports()[0].row, 11);
+    EXPECT_EQ(parser.cursor_reports()[0].column, 33);
+    EXPECT_FALSE(parser.cursor_reports()[0].extended);
     EXPECT_EQ(parser.other_bytes(), "");
 }
 
@@ -26,19 +27,43 @@ TEST(ReplyParser, KeepsKeysTypedAroundTheRepliesIncludingOtherEscapeSequences) {
     term::ReplyParser parser;
     feed(parser, "ab\033[A\033[?2026;2$y\033[");
     feed(parser, "5;1Rc");
-    EXPECT_TRUE(parser.cursor_seen());
-    EXPECT_EQ(parser.cursor_row(), 4);
+    ASSERT_EQ(parser.cursor_reports().size(), 1u);
+    EXPECT_EQ(parser.cursor_reports()[0].row, 4);
     EXPECT_TRUE(parser.sync_supported());
     EXPECT_EQ(parser.other_bytes(), "ab\033[Ac");
 }
 
-TEST(ReplyParser, KeepsTheFirstPositionAndCountsLaterReports) {
+TEST(ReplyParser, KeepsEveryPositionInOrderWithItsBytes) {
     term::ReplyParser parser;
-    feed(parser, "\033[7;3R\033[7;9R");
-    EXPECT_EQ(parser.cursor_reports(), 2);
-    EXPECT_EQ(parser.cursor_row(), 6);
-    EXPECT_EQ(parser.cursor_column(), 2);
-    EXPECT_EQ(parser.last_cursor_column(), 8);
+    feed(parser, "\033[7;3R\033[?7;9R\033[?2;4;1R");
+    ASSERT_EQ(parser.cursor_reports().size(), 3u);
+    EXPECT_EQ(parser.plain_cursor_reports(), 1);
+    EXPECT_EQ(parser.cursor_reports()[0].row, 6);
+    EXPECT_EQ(parser.cursor_reports()[0].column, 2);
+    EXPECT_EQ(parser.cursor_reports()[0].bytes, "\033[7;3R");
+    EXPECT_TRUE(parser.cursor_reports()[1].extended);
+    EXPECT_EQ(parser.cursor_reports()[1].column, 8);
+    EXPECT_TRUE(parser.cursor_reports()[2].extended) << "with the page the VT420 adds";
+    EXPECT_EQ(parser.cursor_reports()[2].row, 1);
+}
+
+// Numbers are bounded, so none overflows; a garbled or impossible position is no answer
+// and no key, so it is dropped; sequences of other forms stay keys.
+TEST(ReplyParser, TakesOnlyPositionsWithinBoundsAsReports) {
+    struct Case {
+        const char* bytes;
+        bool report;
+        const char* kept_as_keys;
+    };
+    for (const Case& c : {Case{"\033[9999;9999R", true, ""}, Case{"\033[999999999999;-5R", false, ""},
+                          Case{"\033[10000;1R", false, ""}, Case{"\033[0;0R", false, ""},
+                          Case{"\033[5;0R", false, ""}, Case{"\033[1;2;3R", false, "\033[1;2;3R"},
+                          Case{"\033[12R", false, "\033[12R"}}) {
+        term::ReplyParser parser;
+        feed(parser, c.bytes);
+        EXPECT_EQ(parser.cursor_reports().size(), c.report ? 1u : 0u) << c.bytes + 1;
+        EXPECT_EQ(parser.other_bytes(), c.kept_as_keys) << c.bytes + 1;
+    }
 }
 
 TEST(ReplyParser, TakesSynchronizedUpdateAsKnownOnlyWhenReportedSetOrReset) {

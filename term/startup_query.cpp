@@ -1,0 +1,71 @@
+// Builds the start-up request from terminfo and the ANSI queries, and matches the replies to its questions.
+#include "term/startup_query.h"
+
+#include <vector>
+
+namespace term {
+
+namespace {
+
+constexpr int far_away = most_position - 1;  // from 0: a cup there leaves the cursor in the last cell
+
+bool inside(const CursorReport& report, TerminalSize size) {
+    return size.rows <= 0 || size.columns <= 0 || (report.row < size.rows && report.column < size.columns);
+}
+
+}  // namespace
+
+std::string startup_request(const Caps& caps, const QueryPlan& plan) {
+    std::string request = status_request;
+    if (plan.ask_sync) {
+        request += sync_mode_request;
+    }
+    request += extended_position_request;
+    request += cursor_position_request;
+    if (plan.probe_tabs) {
+        request += caps.carriage_return + caps.tab + cursor_position_request;
+    }
+    if (plan.measure_size) {
+        request += with_params(caps.cursor_address, far_away, far_away) + cursor_position_request;
+    }
+    request += status_request;
+    return request;
+}
+
+Answers answers_from(const ReplyParser& replies, const QueryPlan& plan, const Caps& caps, TerminalSize size,
+                     std::string& keys) {
+    std::vector<const CursorReport*> plain;
+    const CursorReport* extended = nullptr;
+    for (const CursorReport& report : replies.cursor_reports()) {
+        if (report.extended) {
+            extended = &report;
+        } else {
+            plain.push_back(&report);
+        }
+    }
+    const size_t wanted = 1 + (plan.probe_tabs ? 1 : 0) + (plan.measure_size ? 1 : 0);
+    const size_t first = plain.size() >= wanted ? plain.size() - wanted : plain.size();
+    for (size_t i = 0; i < first; ++i) {
+        keys += plain[i]->bytes;
+    }
+    keys += replies.other_bytes();
+
+    Answers answers;
+    answers.sync_known = replies.sync_supported();
+    answers.status_known = replies.status_reports() > 0;
+    answers.size = size;
+    const bool complete = plain.size() >= wanted;
+    if (complete && plan.measure_size) {
+        answers.size = {plain.back()->row + 1, plain.back()->column + 1};
+    }
+    const CursorReport* cursor = extended != nullptr ? extended : complete ? plain[first] : nullptr;
+    if (cursor != nullptr && inside(*cursor, answers.size)) {
+        answers.cursor_known = true;
+        answers.cursor_row = cursor->row;
+        answers.cursor_column = cursor->column;
+    }
+    answers.tabs_verified = complete && plan.probe_tabs && plain[first + 1]->column == caps.tab_width;
+    return answers;
+}
+
+}  // namespace term
