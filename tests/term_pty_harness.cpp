@@ -180,8 +180,9 @@ void wait_until_delivered(pid_t pid, int signal_number, int64_t bound_ms) {
 
 // A shell with job control, in the program's session, so that the program's process group
 // is not orphaned and a stop signal stops it. It runs the program as its foreground job; when
-// the job stops it takes the terminal and its own settings back and tells the harness (the
-// job's pid first, then a byte per stop); a byte from the harness is fg. It ends as the job did.
+// the job stops it takes the terminal back and tells the harness (the job's pid first, then a
+// byte per stop), leaving the settings as the job left them, to be seen; a byte from the
+// harness is fg, which puts the shell's own settings in force first. It ends as the job did.
 [[noreturn]] void run_job_shell(const Script& script, const std::string& binary, int reports, int orders) {
     termios own{};
     tcgetattr(STDIN_FILENO, &own);
@@ -203,10 +204,11 @@ void wait_until_delivered(pid_t pid, int signal_number, int64_t bound_ms) {
         }
         if (WIFSTOPPED(status)) {
             tcsetpgrp(STDIN_FILENO, getpgrp());
-            tcsetattr(STDIN_FILENO, TCSADRAIN, &own);
             char byte = 'S';
             char order = 0;
             if (write(reports, &byte, 1) != 1 || read(orders, &order, 1) != 1) _exit(126);
+            // Its own settings are in force when it brings the job back: the job must take the terminal again.
+            tcsetattr(STDIN_FILENO, TCSADRAIN, &own);
             tcsetpgrp(STDIN_FILENO, job);
             kill(job, SIGCONT);
             continue;
@@ -312,7 +314,7 @@ bool Session::popped_line(int columns, VTermScreenCell* cells) {
 }
 
 // The emulator's answers with each cursor position report replaced by the script's.
-std::string with_cursor_reply(std::string answer, const std::string& cursor_reply) {
+static std::string with_cursor_reply(std::string answer, const std::string& cursor_reply) {
     for (size_t at = answer.find("\033["); !cursor_reply.empty() && at != std::string::npos;
          at = answer.find("\033[", at + 1)) {
         size_t end = at + 2;
