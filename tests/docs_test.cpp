@@ -10,13 +10,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path source_dir = VORTANE_SOURCE_DIR;
-const fs::path build_dir = VORTANE_BUILD_DIR;
-
+using shell_support::build_dir;
 using shell_support::contents;
 using shell_support::quoted;
 using shell_support::Result;
 using shell_support::shell;
+using shell_support::source_dir;
 
 TEST(ManualPage, RendersWithoutAnyGroffWarning) {
     const Result rendered = shell("groff -man -ww -z " + quoted(source_dir / "vortane.1"));

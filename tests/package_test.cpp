@@ -15,13 +15,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path source_dir = VORTANE_SOURCE_DIR;
-const fs::path build_dir = VORTANE_BUILD_DIR;
-
+using shell_support::build_dir;
 using shell_support::contents;
 using shell_support::quoted;
 using shell_support::Result;
 using shell_support::shell;
+using shell_support::source_dir;
 
 // A fresh folder of the build tree for one test.
 fs::path fresh_folder(const std::string& name) {

@@ -11,6 +11,10 @@
 
 namespace shell_support {
 
+// The trees of this build, as the test's compile definitions name them.
+inline const std::filesystem::path source_dir = VORTANE_SOURCE_DIR;
+inline const std::filesystem::path build_dir = VORTANE_BUILD_DIR;
+
 struct Result {
     int status;          // the exit status, or -1 when the command did not exit normally
     std::string output;  // standard output and error together
