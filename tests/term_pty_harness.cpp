@@ -587,6 +587,9 @@ void Session::act(const Step& step) {
         close(master_);
         master_ = -1;
         hung_up_ns_ = monotonic_ns() - start_ns_;
+        if (uint64_t count = 0; write_calls_of(program_, count)) {
+            write_counts_.push_back({hung_up_ns_, count});  // what was written before the terminal went
+        }
         break;
     case Act::signal:
         kill(program_, step.signal_number);

@@ -108,8 +108,8 @@ TEST(TerminalGone, EndsTheRunWithoutDrawingAgain) {
     EXPECT_EQ(exit_status(run.execute(VORTANE_BINARY)), 0);
 
     ASSERT_GE(run.hung_up_ns(), 0);
-    // The title frame's own write may still be under way when the terminal goes; without
-    // the stop, every frame of the wipe would be written, some twenty.
+    // The count is taken as the terminal goes, and the title frame's own write may still be
+    // under way then; without the stop, every frame of the wipe would be written, some twenty.
     EXPECT_LE(run.writes_by(run.wall_ns()) - run.writes_by(run.hung_up_ns()), 2u)
         << "at most the title frame's write and the one that found the terminal gone";
 }
