@@ -372,6 +372,24 @@ int64_t Session::link_wait_ns(int64_t now_ns) const {
     return std::max<int64_t>(next_ns - now_ns, 0);
 }
 
+// Reads from the pty as much as the link has carried by read_at. When it has carried
+// nothing yet, waits until it can carry the next byte and reads nothing.
+Session::LinkRead Session::read_through_link(int64_t read_at, std::string& bytes) {
+    const size_t allowed = link_allows(read_at);
+    if (allowed == 0) {
+        std::this_thread::sleep_for(std::chrono::nanoseconds(link_wait_ns(read_at)));
+        return LinkRead::waited;
+    }
+    char buffer[read_size];
+    const ssize_t got = read(master_, buffer, allowed);
+    if (got <= 0) {
+        return LinkRead::failed;
+    }
+    link_carried(static_cast<size_t>(got), allowed, read_at);
+    bytes.assign(buffer, static_cast<size_t>(got));
+    return LinkRead::got;
+}
+
 void Session::reply(const char* bytes, size_t length) {
     if (master_ >= 0 && write(master_, bytes, length) < 0) {
         return;
@@ -443,16 +461,9 @@ int Session::execute(const std::string& binary) {
         }
         if (ready && (p[0].revents & POLLIN)) {
             const int64_t read_at = monotonic_ns() - start;
-            const size_t allowed = link_allows(read_at);
-            if (allowed == 0) {
-                std::this_thread::sleep_for(std::chrono::nanoseconds(link_wait_ns(read_at)));
-                continue;
-            }
-            char buffer[read_size];
-            const ssize_t got = read(master_, buffer, allowed);
-            if (got > 0) {
-                link_carried(static_cast<size_t>(got), allowed, read_at);
-                take_output(std::string(buffer, static_cast<size_t>(got)), read_at);
+            std::string bytes;
+            if (read_through_link(read_at, bytes) == LinkRead::got) {
+                take_output(bytes, read_at);
             }
         } else {
             link_free_ns_ = std::max(link_free_ns_, monotonic_ns() - start);  // nothing to carry
@@ -492,18 +503,15 @@ void Session::drain() {
             break;
         }
         const int64_t read_at = monotonic_ns() - start_ns_;
-        const size_t allowed = link_allows(read_at);
-        if (allowed == 0) {
-            std::this_thread::sleep_for(std::chrono::nanoseconds(link_wait_ns(read_at)));
+        std::string bytes;
+        const LinkRead read = read_through_link(read_at, bytes);
+        if (read == LinkRead::waited) {
             continue;
         }
-        char buffer[read_size];
-        const ssize_t got = read(master_, buffer, allowed);
-        if (got <= 0) {
+        if (read == LinkRead::failed) {
             break;
         }
-        link_carried(static_cast<size_t>(got), allowed, read_at);
-        pieces.push_back({script_.link_bytes_per_s > 0 ? read_at : wall_ns_, std::string(buffer, static_cast<size_t>(got))});
+        pieces.push_back({script_.link_bytes_per_s > 0 ? read_at : wall_ns_, std::move(bytes)});
         rest += pieces.back().bytes;
     }
     size_t left = std::min(rest.find(drained_mark), rest.size());

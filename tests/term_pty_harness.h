@@ -166,6 +166,8 @@ private:
     size_t link_allows(int64_t now_ns) const;
     void link_carried(size_t bytes, size_t allowed, int64_t now_ns);
     int64_t link_wait_ns(int64_t now_ns) const;
+    enum class LinkRead { got, waited, failed };
+    LinkRead read_through_link(int64_t read_at, std::string& bytes);
     void hear_job_shell();
 
     Script script_;
