@@ -41,8 +41,8 @@ void TerminalScreen::frame(const PageView& page, int64_t now_ns) {
         return;
     }
     compose(page, pace_.budget_bytes());
+    prepare_emergency_bytes(page);  // before the frame is on its way, so a signal that follows it finds them current
     send(out_, now_ns);
-    prepare_emergency_bytes(page);
 }
 
 void TerminalScreen::finish(const PageView& page, int64_t now_ns) {
