@@ -69,8 +69,9 @@ protected:
         return bytes;
     }
     // The terminal's side: an answer (and what the user types), there for the screen's next look.
-    void answer(const std::string& typed = "") {
-        const std::string bytes = status_answer + typed;
+    void answer(const std::string& typed = "") { send_from_terminal(status_answer + typed); }
+    // Bytes from the terminal, waited for until they are all in the program's input queue.
+    void send_from_terminal(const std::string& bytes) {
         ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
         int waiting = 0;
         for (int ms = 0; ms < event_bound_ms && waiting < static_cast<int>(bytes.size()); ++ms) {
@@ -216,12 +217,7 @@ TEST_P(KeysAmongAnswers, AreReadOneAtATimeAndTheAnswersAreNot) {
     tty_.enter_key_mode();
     std::string found;
     for (const std::string& typed : GetParam().typed) {
-        ASSERT_EQ(write(master_, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
-        int waiting = 0;
-        for (int ms = 0; ms < event_bound_ms && waiting < static_cast<int>(typed.size()); ++ms) {
-            ioctl(slave_, FIONREAD, &waiting);
-            if (waiting < static_cast<int>(typed.size())) usleep(1000);
-        }
+        send_from_terminal(typed);
         unsigned char key = 0;
         found += tty_.read_key(key) ? static_cast<char>(key) : '-';
     }
