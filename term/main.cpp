@@ -17,6 +17,7 @@
 #include "term/model_page.h"
 #include "term/options.h"
 #include "term/pacer.h"
+#include "term/pc_choice.h"
 #include "term/reply_parser.h"
 #include "term/start_mode.h"
 #include "term/startup_query.h"
@@ -34,7 +35,7 @@ constexpr int reply_timeout_ms = 250;
 term::RunChoices run_choices;
 constexpr int colours_for_colour_adapter = 8;
 
-// Colour needs a terminal with 8 colours or more, and no NO_COLOR wish.
+// Colour needs a terminal with 8 colours or more, and no NO_COLOR wish; the adapter may still be monochrome.
 term::Display display_of(const term::Caps& caps) {
     const char* no_colour = std::getenv("NO_COLOR");
     const bool colour_refused = no_colour != nullptr && no_colour[0] != '\0';
@@ -128,7 +129,7 @@ void look_at(Terminal& terminal) {
 
 // Puts the machine in the mode the terminal's size stands for, with the cursor where the terminal has it.
 void set_the_stage(model::Machine& machine, const Terminal& terminal) {
-    const term::StartMode mode = term::start_mode_for(terminal.display, terminal.size.rows,
+    const term::StartMode mode = term::start_mode_for(machine.adapter(), terminal.size.rows,
                                                       terminal.size.columns, terminal.answers.cursor_known);
     if (mode.mode != machine.mode() || mode.rows != machine.rows()) {
         machine.set_mode(mode.mode, mode.rows);
@@ -174,8 +175,10 @@ int run() {
 
     Terminal terminal;
     look_at(terminal);
+    const term::PcChoice pc = term::choose_pc(choices.adapter, terminal.display == term::Display::colour);
+    terminal.display = pc.display;
     model::Config config;
-    config.adapter = terminal.display == term::Display::colour ? model::Adapter::vga : model::Adapter::mda;
+    config.adapter = pc.adapter;
     config.stdout_stream = stream_of(STDOUT_FILENO, terminal.tty);
     config.stdin_stream = stream_of(STDIN_FILENO, terminal.tty);
     model::Machine machine(config);

@@ -39,6 +39,26 @@ bool take_speed(std::string_view value, RunChoices& choices) {
     return true;
 }
 
+struct AdapterName {
+    std::string_view name;
+    model::Adapter adapter;
+};
+
+constexpr AdapterName adapter_names[] = {
+    {"vga", model::Adapter::vga}, {"ega", model::Adapter::ega},           {"cga", model::Adapter::cga},
+    {"mda", model::Adapter::mda}, {"hercules", model::Adapter::hercules},
+};
+
+bool take_adapter(std::string_view value, RunChoices& choices) {
+    for (const AdapterName& known : adapter_names) {
+        if (value == known.name) {
+            choices.adapter = known.adapter;
+            return true;
+        }
+    }
+    return false;
+}
+
 // Each option once: its names, its value, its help and the check of its value.
 struct Option {
     const char* name;
@@ -52,6 +72,10 @@ struct Option {
 };
 
 constexpr Option options[] = {
+    {"adapter", 'a', "NAME", Action::run,
+     "the PC's display adapter: vga, ega, cga, mda or hercules\n"
+     "(default vga on a colour terminal, mda otherwise)",
+     take_adapter, "adapter", "choose vga, ega, cga, mda or hercules"},
     {"speed", 's', "X", Action::run,
      "run the whole PC, its timer and its display, X times\n"
      "as fast; X from 0.1 to 100 (default 1)",
@@ -100,7 +124,7 @@ std::string help_text() {
            "\n"
            "Environment:\n"
            "  TERM      the terminal's type, looked up in terminfo\n"
-           "  NO_COLOR  when set and not empty, no colours: a monochrome adapter\n"
+           "  NO_COLOR  when set and not empty, no colours; without --adapter, an MDA\n"
            "\n"
            "Exit status:\n"
            "  0  the screen was cleared\n"

@@ -1,7 +1,10 @@
 // The command line of vortane: what its arguments ask for, and the texts it answers with.
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "model/machine.h"
 
 namespace term {
 
@@ -18,6 +21,7 @@ enum class Action {
 // What the options choose for a run.
 struct RunChoices {
     double speed = 1.0;  // how many times as fast as the PC's own the whole PC runs
+    std::optional<model::Adapter> adapter;  // none: the terminal's colours decide
 };
 
 // What the command line asks for, with the text that answers it and the status to end with.

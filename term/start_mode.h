@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "term/cell_style.h"
+#include "model/machine.h"
 
 namespace term {
 
@@ -13,9 +13,9 @@ struct StartMode {
     bool supported;  // a text mode the console prints on; otherwise the console sets one, clearing the screen
 };
 
-// A terminal of a text mode's size shows that mode; any other size, or an
-// unknown cursor position, leaves the adapter in a graphics mode of the nearest
-// width so that the console sets its 25-row text mode.
-StartMode start_mode_for(Display display, int terminal_rows, int terminal_columns, bool cursor_known);
+// A terminal of the size of a text mode the adapter has shows that mode; any other
+// size, or an unknown cursor position, leaves the adapter in a graphics mode of the
+// nearest width so that the console sets its 25-row text mode.
+StartMode start_mode_for(model::Adapter adapter, int terminal_rows, int terminal_columns, bool cursor_known);
 
 }  // namespace term

@@ -1,11 +1,12 @@
-// build/vortane on a pty with the PC chosen on its command line: at a speed, the wipe still runs in its order
-// and its frames follow the modelled ones.
+// build/vortane on a pty with the PC chosen on its command line: each adapter's renditions and wipe, and at a
+// speed the wipe still runs in its order and its frames follow the modelled ones.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "model/adapters.h"
 #include "model/machine.h"
 #include "term/pacer.h"
 #include "term_e2e_support.h"
@@ -87,7 +88,7 @@ WipeFrames wipe_frames_of(const Script& script, const Session& run) {
 // The frames a wipe of a modelled display takes, shown every so many at a speed.
 int modelled_wipe_frames(model::Adapter adapter, double speed) {
     const model::Machine display({.adapter = adapter});
-    const bool monochrome = adapter == model::Adapter::mda;
+    const bool monochrome = model::is_monochrome(adapter);
     const double frames = static_cast<double>(wipe_rises) / (monochrome ? display.lines_per_frame() : display.displayed_lines());
     return static_cast<int>(std::ceil(frames / term::frame_pace(display.frame_ns(), speed).modelled_frames));
 }
@@ -130,5 +131,71 @@ INSTANTIATE_TEST_SUITE_P(Speeds, FasterPC,
                                          SpeedCase{"FourTimesShortForm", {"-s", "4"}, 4.0},
                                          SpeedCase{"OwnSpeed", {}, 1.0}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct AdapterCase {
+    const char* name;     // of the case
+    const char* option;   // the adapter's name on the command line
+    model::Adapter adapter;
+    bool bold_title;  // a colour adapter prints the title in bright white (0Fh), the terminal's bold
+    const char* no_colour = nullptr;
+};
+
+class ChosenAdapter : public testing::TestWithParam<AdapterCase> {};
+
+// The title's rendition tells the colour adapters from the monochrome ones; the wipe takes
+// the frames of the adapter's own raster, in its order, and the run ends wiped.
+TEST_P(ChosenAdapter, ShowsItsRenditionsAndWipesInItsOwnFrames) {
+    Script script = script_for({std::string("--adapter=") + GetParam().option});
+    if (GetParam().no_colour != nullptr) {
+        script.environment.push_back({"NO_COLOR", GetParam().no_colour});
+    }
+    Session run(script);
+    EXPECT_EQ(exit_status(run.execute(VORTANE_BINARY)), 0);
+    const Picture& mid = run.picture_during();
+    ASSERT_TRUE(mid.taken);
+    const int title_row = rows - 4;
+    EXPECT_EQ(mid.row_text(title_row), padded(title_line, columns));
+    for (int column = 10; column < 30; ++column) {
+        const pty_harness::Cell& cell = mid.cells[title_row][static_cast<size_t>(column)];
+        EXPECT_EQ(cell.bold, GetParam().bold_title) << "column " << column;
+        EXPECT_TRUE(cell.default_foreground && cell.default_background) << "column " << column;
+        EXPECT_FALSE(cell.underline || cell.reverse || cell.blink) << "column " << column;
+    }
+
+    const WipeFrames wipe = wipe_frames_of(script, run);
+    EXPECT_TRUE(wipe.in_order);
+    const int modelled = modelled_wipe_frames(GetParam().adapter, 1.0);
+    EXPECT_GE(wipe.frames, modelled);
+    EXPECT_LE(wipe.frames, modelled + 1);
+    expect_wiped(run.picture());
+    EXPECT_TRUE(run.pen_is_plain());
+    expect_settings_restored(run);
+}
+
+INSTANTIATE_TEST_SUITE_P(Adapters, ChosenAdapter,
+                         testing::Values(AdapterCase{"Vga", "vga", model::Adapter::vga, true},
+                                         AdapterCase{"Ega", "ega", model::Adapter::ega, true},
+                                         AdapterCase{"Cga", "cga", model::Adapter::cga, true},
+                                         AdapterCase{"Mda", "mda", model::Adapter::mda, false},
+                                         AdapterCase{"Hercules", "hercules", model::Adapter::hercules, false},
+                                         // Without colours 0Fh is still the intense, bold, form; the
+                                         // frames tell that the adapter chosen is kept.
+                                         AdapterCase{"CgaUnderNoColor", "cga", model::Adapter::cga, true, "1"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A CGA has no 43-row font: the terminal's size is no text mode of it, so the console
+// sets its own mode, the user's lines go to the history and the page is drawn at the top.
+TEST(ChosenAdapterOnATallTerminal, SetsItsOwnModeWhereItHasNoTextModeOfTheSize) {
+    Script script = script_with(43, columns, user_lines(3));
+    script.arguments = {"-a", "cga"};
+    Session run(script);
+    EXPECT_EQ(exit_status(run.execute(VORTANE_BINARY)), 0);
+    EXPECT_GE(run.scrollback_lines(), 3);
+    const Picture& mid = run.picture_during();
+    ASSERT_TRUE(mid.taken);
+    EXPECT_EQ(mid.row_text(0), padded(title_line, columns));
+    EXPECT_EQ(mid.row_text(1), blank_row(columns));
+    expect_wiped(run.picture());
+}
 
 }  // namespace

@@ -152,6 +152,12 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{{"-s", "nan"}, 2, "",
                          "vortane: invalid speed 'nan': give a number from 0.1 to 100\n"
                          "Try 'vortane --help' for more information.\n"},
+                    Case{{"--adapter=x"}, 2, "",
+                         "vortane: invalid adapter 'x': choose vga, ega, cga, mda or hercules\n"
+                         "Try 'vortane --help' for more information.\n"},
+                    Case{{"-a"}, 2, "",
+                         "vortane: option requires an argument -- 'a'\n"
+                         "Try 'vortane --help' for more information.\n"},
                     Case{{"--speed"}, 2, "",
                          "vortane: option '--speed' requires an argument\n"
                          "Try 'vortane --help' for more information.\n"}));

@@ -1,6 +1,7 @@
 // The command line: which arguments run the program, which answer with help or the version, and how the rest are refused.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 
 namespace {
 
+using model::Adapter;
 using term::Action;
 
 term::CommandLine read(std::vector<const char*> arguments) {
@@ -20,6 +22,7 @@ struct Case {
     Action action;
     const char* complaint;  // the first line on standard error, for a usage error
     double speed = 1.0;     // the speed chosen, for a run
+    std::optional<model::Adapter> adapter = std::nullopt;  // the adapter chosen, for a run
 };
 
 // Names each case by its arguments in the test list.
@@ -42,6 +45,7 @@ TEST_P(CommandLineTable, ChoosesTheActionAndTheComplaint) {
     } else {
         EXPECT_EQ(command.status, 0);
         EXPECT_EQ(command.choices.speed, c.speed);
+        EXPECT_EQ(command.choices.adapter, c.adapter);
     }
 }
 
@@ -106,7 +110,26 @@ INSTANTIATE_TEST_SUITE_P(
         Case{{"-s", "0x10"}, Action::usage_error, "vortane: invalid speed '0x10': give a number from 0.1 to 100"},
         Case{{"-s=2"}, Action::usage_error, "vortane: invalid speed '=2': give a number from 0.1 to 100"},
         Case{{"--speed=0", "--help"}, Action::usage_error,
-             "vortane: invalid speed '0': give a number from 0.1 to 100"}));
+             "vortane: invalid speed '0': give a number from 0.1 to 100"},
+        // The adapter, by its name in full, in the same forms; with the speed in any order.
+        Case{{"--adapter=cga"}, Action::run, "", 1.0, Adapter::cga},
+        Case{{"--adapter", "hercules"}, Action::run, "", 1.0, Adapter::hercules},
+        Case{{"--ad=ega"}, Action::run, "", 1.0, Adapter::ega},
+        Case{{"-a", "mda"}, Action::run, "", 1.0, Adapter::mda},
+        Case{{"-avga"}, Action::run, "", 1.0, Adapter::vga},
+        Case{{"-a", "cga", "--speed=2"}, Action::run, "", 2.0, Adapter::cga},
+        Case{{"-s", "0.5", "-a", "mda", "-a", "ega"}, Action::run, "", 0.5, Adapter::ega},
+        Case{{"--adapter=VGA"}, Action::usage_error,
+             "vortane: invalid adapter 'VGA': choose vga, ega, cga, mda or hercules"},
+        Case{{"--adapter=herc"}, Action::usage_error,
+             "vortane: invalid adapter 'herc': choose vga, ega, cga, mda or hercules"},
+        Case{{"-a", ""}, Action::usage_error, "vortane: invalid adapter '': choose vga, ega, cga, mda or hercules"},
+        Case{{"-a", "cga "}, Action::usage_error,
+             "vortane: invalid adapter 'cga ': choose vga, ega, cga, mda or hercules"},
+        Case{{"--adapter"}, Action::usage_error, "vortane: option '--adapter' requires an argument"},
+        Case{{"-a"}, Action::usage_error, "vortane: option requires an argument -- 'a'"},
+        Case{{"--a=x", "--speed=2"}, Action::usage_error,
+             "vortane: invalid adapter 'x': choose vga, ega, cga, mda or hercules"}));
 
 TEST(CommandLineTexts, VersionIsTheNameTheNumberAndOneLineOnWhatItIs) {
     const std::string text = read({"--version"}).text;
@@ -119,7 +142,8 @@ TEST(CommandLineTexts, VersionIsTheNameTheNumberAndOneLineOnWhatItIs) {
 TEST(CommandLineTexts, HelpNamesTheOptionsTheEnvironmentAndEveryExitStatus) {
     const std::string text = read({"--help"}).text;
     EXPECT_TRUE(text.starts_with("Usage: vortane [OPTION]...\n"));
-    for (const char* needed : {"-h, --help", "-V, --version", "-s, --speed=X", "0.1 to 100", "TERM", "NO_COLOR", "  0  ", "  1  ", "  2  ",
+    for (const char* needed : {"-h, --help", "-V, --version", "-s, --speed=X", "0.1 to 100", "-a, --adapter=NAME",
+                               "vga, ega, cga, mda or hercules", "TERM", "NO_COLOR", "  0  ", "  1  ", "  2  ",
                                "man vortane"}) {
         EXPECT_NE(text.find(needed), std::string::npos) << needed;
     }

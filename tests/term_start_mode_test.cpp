@@ -5,10 +5,10 @@
 
 namespace {
 
-using term::Display;
+using model::Adapter;
 
 struct Case {
-    Display display;
+    Adapter adapter;
     int rows;
     int columns;
     bool cursor_known;
@@ -21,7 +21,7 @@ class StartModeTable : public testing::TestWithParam<Case> {};
 
 TEST_P(StartModeTable, MatchesTheTerminalSize) {
     const Case& c = GetParam();
-    const term::StartMode mode = term::start_mode_for(c.display, c.rows, c.columns, c.cursor_known);
+    const term::StartMode mode = term::start_mode_for(c.adapter, c.rows, c.columns, c.cursor_known);
     EXPECT_EQ(mode.mode, c.mode);
     EXPECT_EQ(mode.rows, c.mode_rows);
     EXPECT_EQ(mode.supported, c.supported);
@@ -29,18 +29,28 @@ TEST_P(StartModeTable, MatchesTheTerminalSize) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, StartModeTable,
-    testing::Values(Case{Display::colour, 25, 80, true, 0x03, 25, true},
-                    Case{Display::colour, 43, 80, true, 0x03, 43, true},
-                    Case{Display::colour, 50, 80, true, 0x03, 50, true},
-                    Case{Display::colour, 25, 40, true, 0x01, 25, true},
+    testing::Values(Case{Adapter::vga, 25, 80, true, 0x03, 25, true},
+                    Case{Adapter::vga, 43, 80, true, 0x03, 43, true},
+                    Case{Adapter::vga, 50, 80, true, 0x03, 50, true},
+                    Case{Adapter::vga, 25, 40, true, 0x01, 25, true},
                     // Sizes of no text mode the console prints on: graphics of the same width.
-                    Case{Display::colour, 24, 80, true, 0x12, 25, false},
-                    Case{Display::colour, 30, 40, true, 0x0D, 25, false},
-                    Case{Display::colour, 25, 132, true, 0x12, 25, false},
+                    Case{Adapter::vga, 24, 80, true, 0x12, 25, false},
+                    Case{Adapter::vga, 30, 40, true, 0x0D, 25, false},
+                    Case{Adapter::vga, 25, 132, true, 0x12, 25, false},
                     // Without the cursor position the start cannot be placed: a clearing mode set instead.
-                    Case{Display::colour, 25, 80, false, 0x12, 25, false},
-                    Case{Display::monochrome, 25, 80, true, 0x07, 25, true},
-                    Case{Display::monochrome, 50, 80, true, 0x08, 25, false},
-                    Case{Display::monochrome, 25, 40, true, 0x08, 25, false}));
+                    Case{Adapter::vga, 25, 80, false, 0x12, 25, false},
+                    Case{Adapter::mda, 25, 80, true, 0x07, 25, true},
+                    Case{Adapter::mda, 50, 80, true, 0x08, 25, false},
+                    Case{Adapter::mda, 25, 40, true, 0x08, 25, false},
+                    Case{Adapter::hercules, 25, 80, true, 0x07, 25, true},
+                    Case{Adapter::hercules, 24, 80, true, 0x08, 25, false},
+                    // The smaller adapters: only the text modes their fonts allow, and graphics they have.
+                    Case{Adapter::ega, 43, 80, true, 0x03, 43, true},
+                    Case{Adapter::ega, 50, 80, true, 0x10, 25, false},
+                    Case{Adapter::ega, 30, 40, true, 0x0D, 25, false},
+                    Case{Adapter::cga, 25, 80, true, 0x03, 25, true},
+                    Case{Adapter::cga, 25, 40, true, 0x01, 25, true},
+                    Case{Adapter::cga, 43, 80, true, 0x06, 25, false},
+                    Case{Adapter::cga, 25, 40, false, 0x04, 25, false}));
 
 }  // namespace
