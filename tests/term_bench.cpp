@@ -1,8 +1,10 @@
 // Benchmark: runs build/vortane on a pty into libvterm and prints its timing, CPU share and output figures.
 //
 // Usage: vortane_bench [rows columns] [mono] [sync] [nostatus] [link BYTES_PER_SECOND] [--speed=X]
-//   mono: sets NO_COLOR=1, which selects MDA timing;
-//   --speed=X: given to vortane, whose PC then runs X times as fast; the modelled figures follow;
+//                      [--adapter=NAME]
+//   mono: sets NO_COLOR=1, which selects MDA timing unless an adapter is chosen;
+//   --speed=X, --adapter=NAME: given to vortane (as is any argument starting with "-"); the
+//         modelled figures follow the adapter and the speed;
 //   sync: the terminal answers that it has synchronized update, so every frame is wrapped in it;
 //   nostatus: the terminal does not answer status requests (CSI 5n);
 //   link: the pty is drained at that rate, as a serial line would carry it (1,920 for 19,200
@@ -11,6 +13,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "model/adapters.h"
 #include "model/machine.h"
 #include "term_pty_harness.h"
 
@@ -99,11 +102,24 @@ std::string format_speed(double speed) {
     return text;
 }
 
-void print(const pty_harness::Script& script, bool mono, double speed, const Figures& f) {
-    // The modelled display's own figures: a rise per displayed line on VGA, one per line on MDA;
-    // in real time, at the speed the PC runs.
-    const model::Machine display({.adapter = mono ? model::Adapter::mda : model::Adapter::vga});
+struct AdapterName {
+    const char* option;
+    const char* shown;
+    model::Adapter adapter;
+};
+
+constexpr AdapterName adapter_names[] = {
+    {"vga", "VGA", model::Adapter::vga}, {"ega", "EGA", model::Adapter::ega},
+    {"cga", "CGA", model::Adapter::cga}, {"mda", "MDA", model::Adapter::mda},
+    {"hercules", "Hercules", model::Adapter::hercules},
+};
+
+void print(const pty_harness::Script& script, const AdapterName& adapter, double speed, const Figures& f) {
+    // The modelled display's own figures: a rise per displayed line on a colour adapter, one per
+    // line on a monochrome one; in real time, at the speed the PC runs.
+    const model::Machine display({.adapter = adapter.adapter});
     const double frame_s = seconds(display.frame_ns()) / speed;
+    const bool mono = model::is_monochrome(adapter.adapter);
     const double modelled_wipe_s =
         frame_s * wipe_rises / (mono ? display.lines_per_frame() : display.displayed_lines());
     const double pause_tick_s = tick_s / speed;
@@ -114,7 +130,7 @@ void print(const pty_harness::Script& script, bool mono, double speed, const Fig
     }
     const std::string at_speed = speed == 1.0 ? "" : ", at speed " + format_speed(speed);
     std::printf("terminal %dx%d, %s timing%s%s%s, on %s, exit status %d\n", script.columns, script.rows,
-                mono ? "MDA" : "VGA", at_speed.c_str(), script.reports_sync ? ", synchronized update" : "",
+                adapter.shown, at_speed.c_str(), script.reports_sync ? ", synchronized update" : "",
                 script.answers_status ? "" : ", no status answers", link.c_str(),
                 WIFEXITED(f.status) ? WEXITSTATUS(f.status) : -1);
     std::printf("pause: %.3f s (modelled %d ticks = %.3f s; allowed %.3f-%.3f s)\n", f.pause_s, pause_ticks,
@@ -135,6 +151,7 @@ int main(int argc, char** argv) {
     pty_harness::Script script;
     bool mono = false;
     double speed = 1.0;
+    const AdapterName* chosen = nullptr;
     if (argc >= 3 && std::atoi(argv[1]) > 0) {
         script.rows = std::atoi(argv[1]);
         script.columns = std::atoi(argv[2]);
@@ -153,10 +170,16 @@ int main(int argc, char** argv) {
         if (word.starts_with("--speed=")) {
             speed = std::atof(word.c_str() + 8);
         }
+        for (const AdapterName& name : adapter_names) {
+            if (word == std::string("--adapter=") + name.option) {
+                chosen = &name;
+            }
+        }
     }
     if (mono) {
         script.environment.push_back({"NO_COLOR", "1"});
     }
+    const AdapterName& adapter = chosen != nullptr ? *chosen : adapter_names[mono ? 3 : 0];
     script.user_lines = "$ vortane\r\n";
 
     Figures fast;
@@ -165,7 +188,7 @@ int main(int argc, char** argv) {
     if (!measure(fast_script, speed, fast)) {
         return 1;
     }
-    print(fast_script, mono, speed, fast);
+    print(fast_script, adapter, speed, fast);
     if (script.link_bytes_per_s <= 0) {
         return 0;
     }
@@ -174,7 +197,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("\n");
-    print(script, mono, speed, slow);
+    print(script, adapter, speed, slow);
     std::printf("end:   %.3f s after the start, %+.3f s against the fast run's %.3f s\n", slow.end_s,
                 slow.end_s - fast.end_s, fast.end_s);
     return 0;
