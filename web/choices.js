@@ -22,9 +22,10 @@
   exports.speeds = [0.5, 1, 2, 4, 10];
   exports.defaultSpeed = 1;
 
-  // The BIOS mode number of a text mode: 7 on a monochrome card, 1 or 3 by width on a colour one.
+  // The BIOS mode number of a text mode: 7 on a monochrome card, which has 80 columns only
+  // (-1 for none), and 1 or 3 by width on a colour one.
   exports.modeNumber = function (adapter, mode) {
-    if (adapter.mono) return 7;
+    if (adapter.mono) return mode.columns === 80 ? 7 : -1;
     return mode.columns === 40 ? 1 : 3;
   };
 

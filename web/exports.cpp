@@ -20,22 +20,6 @@ const picture::Frame* frame_at(int index) {
     return &last_run.frames[static_cast<size_t>(index)];
 }
 
-// The scene arrives as one text of lines ended by line feeds, in the PC's character set.
-std::vector<std::string> lines_of(const char* scene) {
-    std::vector<std::string> lines;
-    std::string line;
-    for (const char* at = scene; *at != '\0'; ++at) {
-        if (*at == '\n') {
-            lines.push_back(line);
-            line.clear();
-        } else {
-            line += *at;
-        }
-    }
-    if (!line.empty()) lines.push_back(line);
-    return lines;
-}
-
 }  // namespace
 
 extern "C" {
@@ -50,7 +34,7 @@ EMSCRIPTEN_KEEPALIVE int vortane_run(int adapter, int mode, int rows, const char
     setup.adapter = static_cast<model::Adapter>(adapter);
     setup.mode = static_cast<uint8_t>(mode);
     setup.rows = static_cast<uint8_t>(rows);
-    setup.scene = lines_of(scene);
+    setup.scene = web::scene_lines(scene);  // in the PC's character set
     last_run = web::record_run(setup);
     return static_cast<int>(last_run.frames.size());
 }

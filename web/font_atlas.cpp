@@ -48,6 +48,7 @@ void put_u16(std::string& out, unsigned value) {
     out += static_cast<char>((value >> 8) & 0xFF);
 }
 
+// Reports a failure; returns false, for the caller to hand on.
 bool fail(const std::string& what) {
     std::fprintf(stderr, "font_atlas: %s\n", what.c_str());
     return false;
@@ -102,7 +103,10 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     FT_Library library = nullptr;
-    if (FT_Init_FreeType(&library) != 0) return fail("cannot start FreeType") ? 0 : 1;
+    if (FT_Init_FreeType(&library) != 0) {
+        fail("cannot start FreeType");
+        return 1;
+    }
     std::string out = "VFNT";
     put_u16(out, static_cast<unsigned>(argc - 2));
     for (uint16_t code_point : code_page_437) put_u16(out, code_point);
@@ -112,5 +116,9 @@ int main(int argc, char* argv[]) {
     FT_Done_FreeType(library);
     std::ofstream file(argv[1], std::ios::binary);
     file << out;
-    return file.flush() ? 0 : (fail(std::string("cannot write ") + argv[1]) ? 0 : 1);
+    if (!file.flush()) {
+        fail(std::string("cannot write ") + argv[1]);
+        return 1;
+    }
+    return 0;
 }

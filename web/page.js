@@ -52,23 +52,20 @@
   function frameAt(nowMs) {
     const virtualNs = (nowMs - playback.startMs) * nsPerMs * playback.speed;
     const frames = playback.run.frames;
-    let index = playback.shownIndex < 0 ? 0 : playback.shownIndex;
+    let index = playback.shownIndex;
     while (index + 1 < frames.length && frames[index + 1].timeNs <= virtualNs) ++index;
     return index;
   }
 
-  // The run's time 0 is the first browser frame after it was asked for, so that frame shows its start.
-  // A run asked for later replaces this one, whose frames then stop.
+  // A run asked for later replaces this one, whose browser frames then stop.
   function tick(current, nowMs) {
     if (current !== playback) return;
-    if (current.startMs === null) current.startMs = nowMs;
     book.ticks.push(nowMs);
     const index = frameAt(nowMs);
     if (index !== current.shownIndex) {
       show(index);
       current.shownIndex = index;
       book.shown.push({ atMs: nowMs, frame: index });
-      if (book.firstFrameMs === null) book.firstFrameMs = performance.now();
     }
     if (index + 1 < current.run.frames.length) {
       requestAnimationFrame((next) => tick(current, next));
@@ -96,7 +93,13 @@
     element('status').textContent = adapter.label + ' ' + mode.label + ', frames of ' + period + ' ms, speed ' +
       speed + '\u00d7: running.';
     playback = { run, font, adapter, speed, image: context.createImageData(size.width, size.height),
-                 startMs: null, shownIndex: -1 };
+                 startMs: 0, shownIndex: 0 };
+    // The user's lines go up at once, and the run's clock starts as they do. Browser frames
+    // are then timed by their own stamps, which may come from before that moment.
+    show(0);
+    playback.startMs = performance.now();
+    book.shown.push({ atMs: playback.startMs, frame: 0 });
+    if (book.firstFrameMs === null) book.firstFrameMs = playback.startMs;
     const current = playback;
     requestAnimationFrame((nowMs) => tick(current, nowMs));
   }

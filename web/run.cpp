@@ -39,6 +39,16 @@ void set_the_stage(model::Machine& machine, const RunSetup& setup) {
 
 }  // namespace
 
+std::vector<std::string> scene_lines(std::string_view text) {
+    std::vector<std::string> lines;
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        lines.emplace_back(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    }
+    return lines;
+}
+
 std::vector<std::string> visible_scene(const std::vector<std::string>& scene, int rows) {
     const size_t room = rows > 1 ? static_cast<size_t>(rows - 1) : 0;
     const size_t first = scene.size() > room ? scene.size() - room : 0;

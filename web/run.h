@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/machine.h"
@@ -27,6 +28,9 @@ struct RunRecord {
     int exit_status = -1;
     bool valid = false;  // false when the adapter has no such text mode
 };
+
+// The lines of a scene given as one text, each line ended by a line feed (the last may lack it).
+std::vector<std::string> scene_lines(std::string_view text);
 
 // The lines of the scene that stay on a page of rows rows, the cursor's line
 // kept free, as the console's scrolling would have left them.
