@@ -5,7 +5,8 @@
 // (timeNs, rows, columns, cells, cursorRow, cursorColumn, cursorVisible). For each case one line:
 //   case NAME hash=H frames=N shown=I,J,... pause_ms=P first_frame_ms=F tick_ms=T
 //        wipe_ms=W mid_frame=M picture_pause=D picture_mid=D picture_end=D end_lit=L
-// where each D counts the bytes of the canvas that differ from the picture drawn from the native frames.
+// where each D counts the bytes of the canvas that differ from the picture drawn from the native frames;
+// then a line on the controls (checkControls).
 'use strict';
 
 const fs = require('fs');
@@ -127,6 +128,37 @@ async function check(browser, base, glyphs, testCase) {
   console.log('case ' + testCase.name + ' ' + fields.join(' '));
 }
 
+// The controls: the adapter chosen from the keyboard offers only its modes and runs at once;
+// R runs again, once with the network and once without it (reruns counts them). One line:
+//   controls mda_modes=M mda_period_ns=P reruns=R
+async function checkControls(browser, base) {
+  const page = await browser.newPage();
+  await page.goto(base + 'index.html?speed=10', { waitUntil: 'load' });
+  const done = (runs) => page.waitForFunction((n) => self.vortanePage.runs >= n && self.vortanePage.done,
+    { timeout: runTimeoutMs, polling: 50 }, runs);
+  await done(1);
+  const runs = () => page.evaluate(() => self.vortanePage.runs);
+  // Each step down the list is a change of adapter, and each change a run.
+  await page.focus('#adapter');
+  const steps = choices.adapters.findIndex((adapter) => adapter.name === 'mda');
+  for (let i = 0; i < steps; ++i) await page.keyboard.press('ArrowDown');
+  await done(1 + steps);
+  const mda = await page.evaluate(() => ({
+    modes: Array.from(document.getElementById('mode').options).map((option) => option.value).join(','),
+    periodNs: self.vortanePage.run.framePeriodNs,
+  }));
+  await page.evaluate(() => document.activeElement.blur());
+  const before = await runs();
+  await page.keyboard.press('r');
+  await done(before + 1);
+  await page.setOfflineMode(true);
+  await page.keyboard.press('R');
+  await done(before + 2);
+  const after = await runs();
+  await page.close();
+  console.log('controls mda_modes=' + mda.modes + ' mda_period_ns=' + mda.periodNs + ' reruns=' + (after - before));
+}
+
 async function main() {
   const cases = JSON.parse(fs.readFileSync(casesFile, 'utf8'));
   const fontFile = fs.readFileSync(path.join(pageDir, 'fonts.bin'));
@@ -136,6 +168,7 @@ async function main() {
   const browser = await launch();
   try {
     for (const testCase of cases) await check(browser, base, glyphs, testCase);
+    await checkControls(browser, base);
   } finally {
     await browser.close();
     server.close();

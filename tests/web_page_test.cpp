@@ -116,6 +116,7 @@ TEST_F(PageInChromium, RunsTheModuleToTheNativeRecordersFrames) {
         ASSERT_FALSE(fields.empty()) << report.output;
         EXPECT_EQ(fields["hash"], web_support::hex(web::frames_hash(natives[i].frames)));
         EXPECT_EQ(fields["frames"], std::to_string(natives[i].frames.size()));
+        RecordProperty(std::string(page_cases[i].name) + "_first_frame_ms", fields["first_frame_ms"]);
     }
 }
 
@@ -186,6 +187,21 @@ TEST_F(PageInChromium, EndsOnABlankPageWithTheCursorHome) {
         EXPECT_EQ(fields["picture_end"], "0");
         EXPECT_GT(std::stoi(fields["end_lit"]), 0);  // the cursor, and nothing else (the picture above)
     }
+}
+
+// The adapter is chosen from the keyboard and runs at once with its own frame rate and modes; R runs
+// again, also once the page has lost the network.
+TEST_F(PageInChromium, ControlsWorkFromTheKeyboardAndOffline) {
+    std::map<std::string, std::string> fields;
+    std::istringstream lines(report.output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("controls ", 0) == 0) fields = web_support::fields_of(line);
+    }
+    ASSERT_FALSE(fields.empty()) << report.output;
+    model::Machine mda({.adapter = Adapter::mda});
+    EXPECT_EQ(fields["mda_modes"], "80x25");
+    EXPECT_EQ(fields["mda_period_ns"], std::to_string(mda.frame_ns()));
+    EXPECT_EQ(fields["reruns"], "2");
 }
 
 }  // namespace

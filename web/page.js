@@ -14,8 +14,8 @@
   // What the run shows and what it has shown, for the reader of the page and for its tests:
   // ticks holds the time of every browser frame of the run, shown { atMs, frame } each time
   // one put up a new model frame, and pictures (with ?keep) the pixels of each frame put up.
-  const book = (self.vortanePage = { run: null, ticks: [], shown: [], pictures: {}, keepPictures: query.has('keep'),
-                                     firstFrameMs: null, done: false });
+  const book = (self.vortanePage = { run: null, runs: 0, ticks: [], shown: [], pictures: {},
+                                     keepPictures: query.has('keep'), firstFrameMs: null, done: false });
   let module = null;
   let glyphs = null;
   let playback = null;
@@ -85,6 +85,7 @@
     canvas.width = size.width;
     canvas.height = size.height;
     book.run = run;
+    book.runs += 1;
     book.ticks = [];
     book.shown = [];
     book.pictures = {};
