@@ -1,0 +1,37 @@
+# The web page (label web), where its toolchain is installed: tools/web builds it into the build tree, the
+# module is checked under node against the native recorder, and the page in headless chromium.
+find_program(WEB_EMCMAKE emcmake)
+find_program(WEB_NODE node)
+find_program(WEB_NPM npm)
+find_program(WEB_CHROMIUM chromium)
+set(web_font /usr/share/fonts/pc/Px_IBM_VGA9.ttf)
+if(NOT WEB_EMCMAKE OR NOT WEB_NODE OR NOT WEB_NPM OR NOT WEB_CHROMIUM OR NOT EXISTS ${web_font})
+  message(STATUS "Web page tests off: emscripten, node, npm, chromium or fonts-pc is missing (tools/deps installs them)")
+  return()
+endif()
+execute_process(COMMAND ${WEB_NPM} root -g OUTPUT_VARIABLE web_npm_root OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT EXISTS ${web_npm_root}/puppeteer-core)
+  message(STATUS "Web page tests off: puppeteer-core is not installed (tools/deps installs it)")
+  return()
+endif()
+
+set(web_build ${CMAKE_BINARY_DIR}/web)
+add_test(NAME WebPageBuilds COMMAND ${CMAKE_COMMAND} -E env VORTANE_WEB_NO_DEPS=1
+  ${CMAKE_SOURCE_DIR}/tools/web --out ${web_build}/page --build ${web_build})
+set_tests_properties(WebPageBuilds PROPERTIES FIXTURES_SETUP web_page LABELS web TIMEOUT 900)
+
+set(web_definitions VORTANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VORTANE_BUILD_DIR="${CMAKE_BINARY_DIR}"
+  WEB_PAGE_DIR="${web_build}/page" WEB_NODE="${WEB_NODE}" WEB_NODE_PATH="${web_npm_root}:/usr/share/nodejs")
+foreach(name web_module_test web_page_test)
+  add_executable(${name} ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp ${CMAKE_SOURCE_DIR}/web/run.cpp)
+  target_link_libraries(${name} PRIVATE picture_film vortane_core pc_model GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE ${web_definitions})
+  target_compile_options(${name} PRIVATE -Wall -Wextra)
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/web/run.cpp TARGET_DIRECTORY ${name} PROPERTIES COMPILE_OPTIONS "${VORTANE_WARNINGS}")
+endforeach()
+gtest_discover_tests(web_module_test DISCOVERY_TIMEOUT 60
+  PROPERTIES TIMEOUT 120 LABELS web FIXTURES_REQUIRED web_page)
+# One browser for every case: the suite runs as one process, alone, so that no other test's load
+# delays the browser's frames that it times.
+add_test(NAME WebPageInChromium COMMAND web_page_test)
+set_tests_properties(WebPageInChromium PROPERTIES TIMEOUT 300 LABELS web FIXTURES_REQUIRED web_page RUN_SERIAL TRUE)
