@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ModuleCase{"cga_80x25", {"cga", "80x25", Adapter::cga, 3, 25}, dos_scene},
                     ModuleCase{"cga_40x25", {"cga", "40x25", Adapter::cga, 1, 25}, dos_scene},
                     ModuleCase{"mda_80x25", {"mda", "80x25", Adapter::mda, 7, 25}, dos_scene},
-                    ModuleCase{"hercules_80x25", {"hercules", "80x25", Adapter::mda, 7, 25}, dos_scene}),
+                    ModuleCase{"hercules_80x25", {"hercules", "80x25", Adapter::hercules, 7, 25}, dos_scene}),
     [](const testing::TestParamInfo<ModuleCase>& info) { return std::string(info.param.name); });
 
 TEST(ModuleUnderNode, RunsNothingForAModeTheAdapterLacks) {

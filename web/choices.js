@@ -2,13 +2,13 @@
 (function (exports) {
   'use strict';
 
-  // The module's numbers for the adapters are those of the model; Hercules is its monochrome card.
+  // The module's numbers for the adapters are those of the model's adapters.
   exports.adapters = [
     { name: 'vga', label: 'VGA', model: 3, mono: false },
     { name: 'ega', label: 'EGA', model: 2, mono: false },
     { name: 'cga', label: 'CGA', model: 1, mono: false },
     { name: 'mda', label: 'MDA', model: 0, mono: true },
-    { name: 'hercules', label: 'Hercules', model: 0, mono: true },
+    { name: 'hercules', label: 'Hercules', model: 4, mono: true },
   ];
 
   exports.modes = [

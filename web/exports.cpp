@@ -7,7 +7,7 @@
 namespace {
 
 // The page's numbers for the adapters, in the order of model::Adapter.
-constexpr int adapter_count = 4;
+constexpr int adapter_count = 5;
 
 web::RunRecord last_run;
 
