@@ -2,6 +2,8 @@
 #include "term/scroll_detect.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace term {
 
@@ -43,6 +45,27 @@ int matches(const std::vector<RowKey>& page, const std::vector<RowKey>& shown, i
     return matched;
 }
 
+// After the scroll, the user's cells the terminal would show elsewhere than the page has them
+// (which no drawing can mend), and the cells still to be drawn.
+using Misfit = std::pair<int, int>;
+
+Misfit misfit_after(const std::vector<uint16_t>& shown, const PageView& page, int rows, Scroll scroll) {
+    Misfit misfit{0, 0};
+    for (int r = 0; r < rows; ++r) {
+        const bool moved = r <= scroll.bottom - scroll.count;
+        const bool scrolled_in = !moved && r <= scroll.bottom;
+        const int from = moved ? r + scroll.count : r;
+        for (int c = 0; c < page.columns; ++c) {
+            const uint16_t wanted = page.at(r, c);
+            const uint16_t had = scrolled_in ? blank_cell : shown[static_cast<size_t>(from * page.columns + c)];
+            if (wanted != had) {
+                ++(is_unknown(wanted) ? misfit.first : misfit.second);
+            }
+        }
+    }
+    return misfit;
+}
+
 }  // namespace
 
 Scroll find_scroll(const std::vector<uint16_t>& shown, const PageView& page, int visible_rows) {
@@ -54,6 +77,7 @@ Scroll find_scroll(const std::vector<uint16_t>& shown, const PageView& page, int
     const auto shown_keys = keys_of(shown.data(), rows, page.columns);
     Scroll best;
     int best_gain = 0;
+    std::optional<Misfit> best_misfit;  // worked out only when another scroll ties with it
     for (const int bottom : {page.rows - 2, page.rows - 1}) {
         if (bottom < 1 || bottom >= rows) {
             continue;
@@ -61,10 +85,20 @@ Scroll find_scroll(const std::vector<uint16_t>& shown, const PageView& page, int
         const int in_place = matches(page_keys, shown_keys, bottom, 0);
         for (int count = 1; count <= bottom; ++count) {
             const int gain = matches(page_keys, shown_keys, bottom, count) - in_place;
-            if (gain > best_gain) {
-                best_gain = gain;
-                best = {bottom, count};
+            if (gain <= 0 || gain < best_gain) {
+                continue;
             }
+            std::optional<Misfit> misfit;
+            if (gain == best_gain) {
+                best_misfit = best_misfit ? best_misfit : misfit_after(shown, page, rows, best);
+                misfit = misfit_after(shown, page, rows, {bottom, count});
+                if (*misfit >= *best_misfit) {
+                    continue;
+                }
+            }
+            best_gain = gain;
+            best = {bottom, count};
+            best_misfit = misfit;
         }
     }
     return best;

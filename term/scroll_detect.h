@@ -18,7 +18,9 @@ struct Scroll {
 // visible_rows are compared. A scroll is reported when shifting the rows of the
 // console's scrolling area (all rows but the last) or of the whole page lines up
 // more recognisable rows than leaving them in place; uniform rows of known cells
-// (blank rows, say) are not recognisable and count for nothing.
+// (blank rows, say) are not recognisable and count for nothing. Of two scrolls that
+// line up as many rows, the one after which fewer of the user's cells would stand in
+// the wrong place is taken, then the one that leaves fewer cells to draw, then the first found.
 Scroll find_scroll(const std::vector<uint16_t>& shown, const PageView& page, int visible_rows);
 
 }  // namespace term

@@ -55,4 +55,20 @@ TEST(FindScroll, LooksOnlyAtTheRowsTheTerminalShows) {
     EXPECT_EQ(term::find_scroll(before.cells, after, 20).count, 0);
 }
 
+// A scroll of the console's area and one of the whole page line up as many rows once the row
+// that came up is written over; the one that keeps the user's cells where the page has them wins.
+TEST(FindScroll, OfTwoScrollsThatLineUpAsManyRowsTakesTheOneThatKeepsTheUsersCells) {
+    for (const int bottom : {23, 24}) {
+        const term::PageView before = page_of_marks(25, 80);
+        term::PageView after = before;
+        scroll(after, bottom, 1);
+        for (int c = 0; c < 40; ++c) {
+            after.cells[static_cast<size_t>(23 * 80 + c)] = static_cast<uint16_t>(0x0F41 + c % 20);
+        }
+        const term::Scroll found = term::find_scroll(before.cells, after, 25);
+        EXPECT_EQ(found.bottom, bottom);
+        EXPECT_EQ(found.count, 1) << bottom;
+    }
+}
+
 }  // namespace
