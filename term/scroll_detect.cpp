@@ -49,15 +49,15 @@ int matches(const std::vector<RowKey>& page, const std::vector<RowKey>& shown, i
 // (which no drawing can mend), and the cells still to be drawn.
 using Misfit = std::pair<int, int>;
 
-Misfit misfit_after(const std::vector<uint16_t>& shown, const PageView& page, int rows, Scroll scroll) {
+Misfit misfit_after(const std::vector<uint16_t>& shown, const PageView& window, Scroll scroll) {
     Misfit misfit{0, 0};
-    for (int r = 0; r < rows; ++r) {
+    for (int r = 0; r < window.rows; ++r) {
         const bool moved = r <= scroll.bottom - scroll.count;
         const bool scrolled_in = !moved && r <= scroll.bottom;
         const int from = moved ? r + scroll.count : r;
-        for (int c = 0; c < page.columns; ++c) {
-            const uint16_t wanted = page.at(r, c);
-            const uint16_t had = scrolled_in ? blank_cell : shown[static_cast<size_t>(from * page.columns + c)];
+        for (int c = 0; c < window.columns; ++c) {
+            const uint16_t wanted = window.at(r, c);
+            const uint16_t had = scrolled_in ? blank_cell : shown[static_cast<size_t>(from * window.columns + c)];
             if (wanted != had) {
                 ++(is_unknown(wanted) ? misfit.first : misfit.second);
             }
@@ -68,20 +68,23 @@ Misfit misfit_after(const std::vector<uint16_t>& shown, const PageView& page, in
 
 }  // namespace
 
-Scroll find_scroll(const std::vector<uint16_t>& shown, const PageView& page, int visible_rows) {
-    const int rows = std::min(page.rows, visible_rows);
-    if (!page.text || rows < 2 || shown.size() != page.cells.size()) {
+Scroll find_scroll(const std::vector<uint16_t>& shown, const PageView& window, int page_rows) {
+    const int rows = window.rows;
+    if (!window.text || rows < 2 || shown.size() != window.cells.size()) {
         return {};
     }
-    const auto page_keys = keys_of(page.cells.data(), rows, page.columns);
-    const auto shown_keys = keys_of(shown.data(), rows, page.columns);
+    const auto page_keys = keys_of(window.cells.data(), rows, window.columns);
+    const auto shown_keys = keys_of(shown.data(), rows, window.columns);
     Scroll best;
     int best_gain = 0;
     std::optional<Misfit> best_misfit;  // worked out only when another scroll ties with it
-    for (const int bottom : {page.rows - 2, page.rows - 1}) {
-        if (bottom < 1 || bottom >= rows) {
+    int last_bottom = 0;
+    for (const int page_bottom : {page_rows - 2, page_rows - 1}) {
+        const int bottom = std::min(page_bottom, rows - 1);
+        if (bottom < 1 || bottom == last_bottom) {
             continue;
         }
+        last_bottom = bottom;
         const int in_place = matches(page_keys, shown_keys, bottom, 0);
         for (int count = 1; count <= bottom; ++count) {
             const int gain = matches(page_keys, shown_keys, bottom, count) - in_place;
@@ -90,8 +93,8 @@ Scroll find_scroll(const std::vector<uint16_t>& shown, const PageView& page, int
             }
             std::optional<Misfit> misfit;
             if (gain == best_gain) {
-                best_misfit = best_misfit ? best_misfit : misfit_after(shown, page, rows, best);
-                misfit = misfit_after(shown, page, rows, {bottom, count});
+                best_misfit = best_misfit ? best_misfit : misfit_after(shown, window, best);
+                misfit = misfit_after(shown, window, {bottom, count});
                 if (*misfit >= *best_misfit) {
                     continue;
                 }
