@@ -1,8 +1,11 @@
 // build/vortane at the sizes terminals come in: the panel under the user's own lines, the wipe across the whole window, a blank end.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "term_e2e_support.h"
 
@@ -10,6 +13,11 @@ namespace {
 
 using namespace e2e;
 using pty_harness::picture_at;
+using pty_harness::resize_at;
+using pty_harness::resume_at;
+using pty_harness::say_at;
+using pty_harness::signal_at;
+using pty_harness::Step;
 
 // Lines that reach the last column, with no blank in them, so that every cell shows the user's text.
 std::string full_line(int number, int columns) {
@@ -101,6 +109,47 @@ INSTANTIATE_TEST_SUITE_P(
         Size{"Mono80x40", 40, 80, true, 21, 18},
         // 40x25 clipped to 30 columns and 15 rows.
         Size{"Vga30x15", 15, 30, false, 14, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What else may happen to a run keeps working at sizes other than a text mode's: the run
+// ends with every cell of the terminal blank, the cursor home and the settings given back.
+struct Disturbance {
+    const char* name;
+    int rows, columns;
+    bool mono;
+    int64_t link_bytes_per_s;
+    bool job_control;
+    std::vector<Step> steps;
+};
+
+class DisturbedRun : public testing::TestWithParam<Disturbance> {};
+
+TEST_P(DisturbedRun, EndsWithTheWholeTerminalBlank) {
+    const Disturbance& disturbance = GetParam();
+    Script script = script_with(disturbance.rows, disturbance.columns,
+                                screenful(disturbance.rows, disturbance.columns));
+    script.steps = disturbance.steps;
+    script.link_bytes_per_s = disturbance.link_bytes_per_s;
+    script.job_control = disturbance.job_control;
+    if (disturbance.mono) {
+        script.environment.push_back({"NO_COLOR", "1"});
+    }
+    Session run(script);
+    EXPECT_EQ(exit_status(run.execute(VORTANE_BINARY)), 0);
+    expect_wiped(run.picture());
+    expect_settings_restored(run);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, DisturbedRun,
+    testing::Values(
+        Disturbance{"SlowLinkAt120x40", 40, 120, false, 1920, false, {}},
+        Disturbance{"StoppedAndContinuedAt80x24", 24, 80, false, 0, true,
+                    {signal_at(Moment::title_shown, SIGTSTP),
+                     say_at(Moment::stopped, "\r\n[1]+  Stopped    vortane\r\n$ fg\r\n"),
+                     resume_at(Moment::stopped)}},
+        Disturbance{"GrownFrom80x24To150x40", 24, 80, false, 0, false, {resize_at(Moment::title_shown, 40, 150)}},
+        Disturbance{"ShrunkFromMono80x40To30x15", 40, 80, true, 0, false, {resize_at(Moment::title_shown, 15, 30)}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
