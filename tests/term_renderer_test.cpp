@@ -158,6 +158,26 @@ TEST_F(RendererTest, AScrolledConsoleAreaScrollsTheTerminalAndKeepsItsLastRow) {
     EXPECT_LT(bytes_, 80u) << "only the title is drawn; the rest is the terminal's own scrolling";
 }
 
+// A terminal taller than the page scrolls first, once, so that its cursor's row is the last
+// of the console's scrolling area and the user's last lines are the page's rows.
+TEST_F(RendererTest, ATallerTerminalScrollsUpFirstIntoItsHistory) {
+    open_terminal(30, 80, 29);
+    const PageView page = marked_page(25, 80, 23);
+    term::Renderer renderer(caps_, term::Display::colour, {&caps_, true, 8}, rows_, columns_, {29, 0}, page, 6);
+    EXPECT_TRUE(renderer.start_scroll_pending());
+    draw(renderer, page);
+    EXPECT_FALSE(renderer.start_scroll_pending());
+    EXPECT_EQ(pushed_, 6);
+    EXPECT_EQ(row_text(0), padded("user line 7"));
+    EXPECT_EQ(row_text(22), padded("user line 29"));
+    for (int r = 23; r < 30; ++r) {
+        EXPECT_EQ(row_text(r), padded("")) << "row " << r;
+    }
+    std::string out;
+    renderer.draw(page, out);
+    EXPECT_EQ(out, "") << "only the first draw scrolls";
+}
+
 TEST_F(RendererTest, AModeSetPushesTheUsersLinesIntoHistoryInsteadOfErasingThem) {
     open_terminal(30, 100, 4);
     PageView page;
