@@ -107,6 +107,10 @@ INSTANTIATE_TEST_SUITE_P(
         // 80x50 and ten rows below it: the terminal scrolls first, so its last lines are the page's rows.
         Size{"Vga100x60", 60, 100, false, 46, 13},
         Size{"Mono80x40", 40, 80, true, 21, 18},
+        // 80x25 and 52 columns beyond it, which the console's scrolls move with their rows.
+        Size{"Vga132x25", 25, 132, false, 21, 3},
+        // 40x43 clipped to 30 rows: the 40-column page covers as much as an 80-column one.
+        Size{"Vga40x30", 30, 40, false, 29, 0},
         // 40x25 clipped to 30 columns and 15 rows.
         Size{"Vga30x15", 15, 30, false, 14, 0}),
     [](const auto& info) { return std::string(info.param.name); });
