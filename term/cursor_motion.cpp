@@ -2,6 +2,8 @@
 #include "term/cursor_motion.h"
 
 #include <optional>
+#include <unordered_map>
+#include <vector>
 
 namespace term {
 
@@ -35,11 +37,26 @@ void keep_shorter(Choice& best, const Choice& candidate) {
     }
 }
 
+// Expanding a capability costs more than the rest of a move, and the wipe moves by the same
+// counts again and again: each capability's expansion for a count is kept once made.
+const std::string& expansion(const std::string& capability, int count) {
+    static std::unordered_map<std::string, std::vector<std::string>> made;
+    std::vector<std::string>& by_count = made[capability];
+    const auto at = static_cast<size_t>(count);
+    if (at >= by_count.size()) {
+        by_count.resize(at + 1);
+    }
+    if (by_count[at].empty()) {
+        by_count[at] = with_params(capability, count);
+    }
+    return by_count[at];
+}
+
 Choice parameterised(const std::string& capability, int count) {
-    if (capability.empty()) {
+    if (capability.empty() || count < 0) {
         return std::nullopt;
     }
-    return with_params(capability, count);
+    return expansion(capability, count);
 }
 
 // Rightwards on one row without tabs.
@@ -85,9 +102,7 @@ Choice horizontal(const MotionRules& rules, int from, int to) {
     }
     const Caps& caps = *rules.caps;
     Choice best;
-    if (!caps.column_address.empty()) {
-        keep_shorter(best, with_params(caps.column_address, to));
-    }
+    keep_shorter(best, parameterised(caps.column_address, to));
     const Choice from_margin = right(rules, 0, to);
     if (from_margin) {
         keep_shorter(best, caps.carriage_return + *from_margin);
@@ -123,8 +138,8 @@ void by_rows(const MotionRules& rules, Place from, Place to, Choice& best) {
         finish(parameterised(caps.cursor_up_n, -down), from.column);
         finish(repeated(caps.cursor_up, -down), from.column);
     }
-    if (!caps.row_address.empty() && down != 0) {
-        finish(with_params(caps.row_address, to.row), from.column);
+    if (down != 0) {
+        finish(parameterised(caps.row_address, to.row), from.column);
     }
 }
 

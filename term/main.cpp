@@ -13,13 +13,13 @@
 #include "model/machine.h"
 #include "term/emergency_restore.h"
 #include "term/guard.h"
+#include "term/layout.h"
 #include "term/line_screen.h"
 #include "term/model_page.h"
 #include "term/options.h"
 #include "term/pacer.h"
 #include "term/pc_choice.h"
 #include "term/reply_parser.h"
-#include "term/start_mode.h"
 #include "term/startup_query.h"
 #include "term/stdout_sink.h"
 #include "term/terminal_caps.h"
@@ -127,24 +127,29 @@ void look_at(Terminal& terminal) {
     }
 }
 
-// Puts the machine in the mode the terminal's size stands for, with the cursor where the terminal has it.
-void set_the_stage(model::Machine& machine, const Terminal& terminal) {
-    const term::StartMode mode = term::start_mode_for(machine.adapter(), terminal.size.rows,
-                                                      terminal.size.columns, terminal.answers.cursor_known);
-    if (mode.mode != machine.mode() || mode.rows != machine.rows()) {
-        machine.set_mode(mode.mode, mode.rows);
+term::Layout layout_of(const Terminal& terminal, model::Adapter adapter) {
+    const term::Answers& answers = terminal.answers;
+    return term::layout_for(adapter, terminal.size.rows, terminal.size.columns,
+                            answers.cursor_known ? term::Place{answers.cursor_row, answers.cursor_column}
+                                                 : term::Place{});
+}
+
+// Puts the machine in the mode the layout chose, with the cursor where the page has it.
+void set_the_stage(model::Machine& machine, const term::Layout& layout) {
+    if (layout.mode != machine.mode() || layout.rows != machine.rows()) {
+        machine.set_mode(layout.mode, layout.rows);
     }
-    if (mode.supported) {
+    if (layout.text) {
         term::mark_unknown_rows(machine);
-        machine.set_cursor(static_cast<uint8_t>(terminal.answers.cursor_row),
-                           static_cast<uint8_t>(terminal.answers.cursor_column));
+        machine.set_cursor(static_cast<uint8_t>(layout.cursor.row), static_cast<uint8_t>(layout.cursor.column));
     }
     machine.set_output_sink([](uint16_t handle, const char* data, uint16_t length) {
         return term::write_to_fd(handle, data, length);
     });
 }
 
-std::unique_ptr<term::Screen> open_screen(Terminal& terminal, const model::Machine& machine, double speed) {
+std::unique_ptr<term::Screen> open_screen(Terminal& terminal, const model::Machine& machine,
+                                          const term::Layout& layout, double speed) {
     if (!terminal.caps.addressable()) {
         return std::make_unique<term::LineScreen>(
             terminal.tty, motion_rules(terminal.caps, terminal.tty.saved(), false).newline_returns);
@@ -156,7 +161,7 @@ std::unique_ptr<term::Screen> open_screen(Terminal& terminal, const model::Machi
         terminal.display, motion_rules(terminal.caps, terminal.tty.saved(), answers.tabs_verified), terminal.size,
         answers.cursor_known ? term::Place{answers.cursor_row, answers.cursor_column} : term::Place{},
         answers.sync_known || terminal.caps.has_sync_extension, answers.status_known,
-        term::frame_pace(machine.frame_ns(), speed).real_ns};
+        term::frame_pace(machine.frame_ns(), speed).real_ns, layout.start_scroll_rows};
     return std::make_unique<term::TerminalScreen>(terminal.tty, terminal.caps, setup, start);
 }
 
@@ -182,11 +187,12 @@ int run() {
     config.stdout_stream = stream_of(STDOUT_FILENO, terminal.tty);
     config.stdin_stream = stream_of(STDIN_FILENO, terminal.tty);
     model::Machine machine(config);
-    set_the_stage(machine, terminal);
+    const term::Layout layout = layout_of(terminal, config.adapter);
+    set_the_stage(machine, layout);
 
     std::unique_ptr<term::Screen> screen;
     if (terminal.present) {
-        screen = open_screen(terminal, machine, choices.speed);
+        screen = open_screen(terminal, machine, layout, choices.speed);
         terminal.tty.enter_run_mode(terminal.answers.status_known);
     }
     term::KeyReader keys(terminal.present ? &terminal.tty : nullptr);

@@ -2,6 +2,8 @@
 #include "term/scroll_detect.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace term {
 
@@ -43,28 +45,63 @@ int matches(const std::vector<RowKey>& page, const std::vector<RowKey>& shown, i
     return matched;
 }
 
+// After the scroll, the user's cells the terminal would show elsewhere than the page has them
+// (which no drawing can mend), and the cells still to be drawn.
+using Misfit = std::pair<int, int>;
+
+Misfit misfit_after(const std::vector<uint16_t>& shown, const PageView& window, Scroll scroll) {
+    Misfit misfit{0, 0};
+    for (int r = 0; r < window.rows; ++r) {
+        const bool moved = r <= scroll.bottom - scroll.count;
+        const bool scrolled_in = !moved && r <= scroll.bottom;
+        const int from = moved ? r + scroll.count : r;
+        for (int c = 0; c < window.columns; ++c) {
+            const uint16_t wanted = window.at(r, c);
+            const uint16_t had = scrolled_in ? blank_cell : shown[static_cast<size_t>(from * window.columns + c)];
+            if (wanted != had) {
+                ++(is_unknown(wanted) ? misfit.first : misfit.second);
+            }
+        }
+    }
+    return misfit;
+}
+
 }  // namespace
 
-Scroll find_scroll(const std::vector<uint16_t>& shown, const PageView& page, int visible_rows) {
-    const int rows = std::min(page.rows, visible_rows);
-    if (!page.text || rows < 2 || shown.size() != page.cells.size()) {
+Scroll find_scroll(const std::vector<uint16_t>& shown, const PageView& window, int page_rows) {
+    const int rows = window.rows;
+    if (!window.text || rows < 2 || shown.size() != window.cells.size()) {
         return {};
     }
-    const auto page_keys = keys_of(page.cells.data(), rows, page.columns);
-    const auto shown_keys = keys_of(shown.data(), rows, page.columns);
+    const auto page_keys = keys_of(window.cells.data(), rows, window.columns);
+    const auto shown_keys = keys_of(shown.data(), rows, window.columns);
     Scroll best;
     int best_gain = 0;
-    for (const int bottom : {page.rows - 2, page.rows - 1}) {
-        if (bottom < 1 || bottom >= rows) {
+    std::optional<Misfit> best_misfit;  // worked out only when another scroll ties with it
+    int last_bottom = 0;
+    for (const int page_bottom : {page_rows - 2, page_rows - 1}) {
+        const int bottom = std::min(page_bottom, rows - 1);
+        if (bottom < 1 || bottom == last_bottom) {
             continue;
         }
+        last_bottom = bottom;
         const int in_place = matches(page_keys, shown_keys, bottom, 0);
         for (int count = 1; count <= bottom; ++count) {
             const int gain = matches(page_keys, shown_keys, bottom, count) - in_place;
-            if (gain > best_gain) {
-                best_gain = gain;
-                best = {bottom, count};
+            if (gain <= 0 || gain < best_gain) {
+                continue;
             }
+            std::optional<Misfit> misfit;
+            if (gain == best_gain) {
+                best_misfit = best_misfit ? best_misfit : misfit_after(shown, window, best);
+                misfit = misfit_after(shown, window, {bottom, count});
+                if (*misfit >= *best_misfit) {
+                    continue;
+                }
+            }
+            best_gain = gain;
+            best = {bottom, count};
+            best_misfit = misfit;
         }
     }
     return best;

@@ -23,7 +23,8 @@ TerminalScreen::TerminalScreen(Tty& tty, const Caps& caps, const ScreenSetup& se
     : tty_(tty),
       caps_(caps),
       setup_(setup),
-      renderer_(caps, setup.display, setup.rules, setup.size.rows, setup.size.columns, setup.start_cursor, start),
+      renderer_(caps, setup.display, setup.rules, setup.size.rows, setup.size.columns, setup.start_cursor, start,
+                setup.start_scroll_rows),
       pace_(setup.answers_status, setup.frame_ns) {
     prepare_emergency_bytes(start);
 }
@@ -141,10 +142,12 @@ void TerminalScreen::send(std::string& bytes, int64_t now_ns) {
     pace_.sent(now_ns, bytes.size());
 }
 
-// The emergency bytes follow the console's cursor; they are rebuilt only when it moved.
+// The emergency bytes follow the console's cursor, or keep the terminal's own until the
+// terminal has scrolled to where the page stands; they are rebuilt only when it moved.
 void TerminalScreen::prepare_emergency_bytes(const PageView& page) {
-    const Place cursor{std::clamp(page.cursor_row, 0, std::max(setup_.size.rows - 1, 0)),
-                       std::clamp(page.cursor_column, 0, std::max(setup_.size.columns - 1, 0))};
+    const Place at = renderer_.start_scroll_pending() ? setup_.start_cursor : Place{page.cursor_row, page.cursor_column};
+    const Place cursor{std::clamp(at.row, 0, std::max(setup_.size.rows - 1, 0)),
+                       std::clamp(at.column, 0, std::max(setup_.size.columns - 1, 0))};
     if (cursor == restore_cursor_) {
         return;
     }

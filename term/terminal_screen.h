@@ -16,10 +16,11 @@ struct ScreenSetup {
     Display display;
     MotionRules rules;
     TerminalSize size;
-    Place start_cursor;
+    Place start_cursor;        // where the terminal's cursor stands, if known
     bool synchronized_update;  // wrap each frame in CSI ? 2026 h ... l
     bool answers_status;       // the terminal answered a status request at start-up
     int64_t frame_ns;          // the modelled display's frame
+    int start_scroll_rows = 0;  // the terminal scrolls up by these first (see Renderer)
 };
 
 class TerminalScreen final : public Screen {

@@ -23,6 +23,6 @@ endforeach()
 
 # The benchmark (tools/bench runs it); it reports figures and is not a test.
 add_executable(vortane_bench ${CMAKE_CURRENT_SOURCE_DIR}/term_bench.cpp)
-target_link_libraries(vortane_bench PRIVATE term_pty_harness pc_model)
+target_link_libraries(vortane_bench PRIVATE term_pty_harness vortane_term pc_model)
 add_dependencies(vortane_bench vortane)
 set_target_properties(vortane_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})

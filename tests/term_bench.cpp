@@ -15,14 +15,15 @@
 
 #include "model/adapters.h"
 #include "model/machine.h"
+#include "term/layout.h"
 #include "term_pty_harness.h"
 
 namespace {
 
 constexpr double tick_s = 65536.0 / 1193182.0;
 constexpr int pause_ticks = 90;
-constexpr int wipe_rises = 8000;  // four rises of the retrace bit before each of 2000 cells
-constexpr int wiped_cells = 2000;
+constexpr int rises_per_cell = 4;    // of the retrace bit, before each cell the wipe writes
+constexpr int cells_per_row = 80;    // the wipe writes 80 cells a row, whatever the page's width
 constexpr int64_t long_gap_ns = 1'000'000'000;  // at the PC's own speed; it shrinks with the speed
 constexpr int64_t frame_gap_ns = 4'000'000;
 const std::string status_request = "\033[5n";  // each frame ends with one where the terminal answers them
@@ -115,11 +116,16 @@ constexpr AdapterName adapter_names[] = {
 };
 
 void print(const pty_harness::Script& script, const AdapterName& adapter, double speed, const Figures& f) {
-    // The modelled display's own figures: a rise per displayed line on a colour adapter, one per
-    // line on a monochrome one; in real time, at the speed the PC runs.
-    const model::Machine display({.adapter = adapter.adapter});
+    // The modelled display's own figures for the mode the terminal's size is laid over: a rise
+    // per displayed line on a colour adapter, one per line on a monochrome one; in real time, at
+    // the speed the PC runs.
+    const term::Layout layout = term::layout_for(adapter.adapter, script.rows, script.columns, {0, 0});
+    model::Machine display({.adapter = adapter.adapter});
+    display.set_mode(layout.mode, layout.rows);
     const double frame_s = seconds(display.frame_ns()) / speed;
     const bool mono = model::is_monochrome(adapter.adapter);
+    const int wipe_rises = rises_per_cell * cells_per_row * layout.rows;
+    const int window_cells = script.rows * script.columns;
     const double modelled_wipe_s =
         frame_s * wipe_rises / (mono ? display.lines_per_frame() : display.displayed_lines());
     const double pause_tick_s = tick_s / speed;
@@ -129,18 +135,19 @@ void print(const pty_harness::Script& script, const AdapterName& adapter, double
                std::to_string(script.link_bytes_per_s * 10) + " baud)";
     }
     const std::string at_speed = speed == 1.0 ? "" : ", at speed " + format_speed(speed);
-    std::printf("terminal %dx%d, %s timing%s%s%s, on %s, exit status %d\n", script.columns, script.rows,
-                adapter.shown, at_speed.c_str(), script.reports_sync ? ", synchronized update" : "",
+    std::printf("terminal %dx%d over the %dx%d page, %s timing%s%s%s, on %s, exit status %d\n", script.columns,
+                script.rows, layout.columns, layout.rows, adapter.shown, at_speed.c_str(), script.reports_sync ? ", synchronized update" : "",
                 script.answers_status ? "" : ", no status answers", link.c_str(),
                 WIFEXITED(f.status) ? WEXITSTATUS(f.status) : -1);
     std::printf("pause: %.3f s (modelled %d ticks = %.3f s; allowed %.3f-%.3f s)\n", f.pause_s, pause_ticks,
                 pause_ticks * pause_tick_s, 89 * pause_tick_s, 90 * pause_tick_s);
-    std::printf("wipe:  %.3f s from its first frame to its last, %zu frames (modelled %.3f s, %.1f frames of %.2f ms)\n",
-                f.wipe_s, f.frames, modelled_wipe_s, modelled_wipe_s / frame_s, frame_s * 1e3);
+    std::printf("wipe:  %.3f s from its first frame to its last, %zu frames (modelled %.3f s, %.1f frames of %.2f ms; %+.1f %%)\n",
+                f.wipe_s, f.frames, modelled_wipe_s, modelled_wipe_s / frame_s, frame_s * 1e3,
+                100.0 * (f.wipe_s - modelled_wipe_s) / modelled_wipe_s);
     std::printf("cpu:   %.4f s of %.3f s wall = %.2f %%\n", f.cpu_s, f.wall_s, 100.0 * f.cpu_s / f.wall_s);
-    std::printf("bytes: %llu during the wipe = %.2f per wiped cell; %llu in the whole run\n",
-                static_cast<unsigned long long>(f.wipe_bytes), static_cast<double>(f.wipe_bytes) / wiped_cells,
-                static_cast<unsigned long long>(f.run_bytes));
+    std::printf("bytes: %llu during the wipe = %.2f per wiped cell of the window (%d cells); %llu in the whole run\n",
+                static_cast<unsigned long long>(f.wipe_bytes), static_cast<double>(f.wipe_bytes) / window_cells,
+                window_cells, static_cast<unsigned long long>(f.run_bytes));
     std::printf("writes during the wipe: %llu for %zu frames (write calls from /proc/<pid>/io; %zu reads here)\n",
                 static_cast<unsigned long long>(f.writes), f.frames, f.reads);
 }

@@ -183,18 +183,19 @@ INSTANTIATE_TEST_SUITE_P(Adapters, ChosenAdapter,
                                          AdapterCase{"CgaUnderNoColor", "cga", model::Adapter::cga, true, "1"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A CGA has no 43-row font: the terminal's size is no text mode of it, so the console
-// sets its own mode, the user's lines go to the history and the page is drawn at the top.
-TEST(ChosenAdapterOnATallTerminal, SetsItsOwnModeWhereItHasNoTextModeOfTheSize) {
+// A CGA has no 43-row font: the terminal's size is laid over its 80x25 page, with the rows
+// below it beyond the page, and the panel comes under the user's lines as on any adapter.
+TEST(ChosenAdapterOnATallTerminal, LaysItsOwnPageUnderTheUserLines) {
     Script script = script_with(43, columns, user_lines(3));
     script.arguments = {"-a", "cga"};
     Session run(script);
     EXPECT_EQ(exit_status(run.execute(VORTANE_BINARY)), 0);
-    EXPECT_GE(run.scrollback_lines(), 3);
+    EXPECT_EQ(run.scrollback_lines(), 0);
     const Picture& mid = run.picture_during();
     ASSERT_TRUE(mid.taken);
-    EXPECT_EQ(mid.row_text(0), padded(title_line, columns));
-    EXPECT_EQ(mid.row_text(1), blank_row(columns));
+    EXPECT_EQ(mid.row_text(2), padded("user line 3", columns));
+    EXPECT_EQ(mid.row_text(3), padded(title_line, columns));
+    EXPECT_EQ(mid.row_text(4), blank_row(columns));
     expect_wiped(run.picture());
 }
 

@@ -161,36 +161,6 @@ TEST(TerminalRun, FortyColumnsTakesTheWholeRowForTheTitleAndOneBlankRowAfterIt) 
     expect_wiped(run.picture());
 }
 
-// A size that is no text mode: the console's mode set clears the screen, which
-// scrolls the user's lines into the terminal's history, and the page is drawn top left.
-struct OddSize {
-    int rows;
-    int columns;
-};
-
-class OddSizedTerminal : public testing::TestWithParam<OddSize> {};
-
-TEST_P(OddSizedTerminal, ScrollsTheUsersLinesIntoHistoryAndDrawsThePageAtTheTopLeft) {
-    const OddSize size = GetParam();
-    Session run(script_with(size.rows, size.columns, user_lines(3)));
-    EXPECT_EQ(exit_status(run.execute(VORTANE_BINARY)), 0);
-
-    EXPECT_GE(run.scrollback_lines(), 3);
-    const Picture& mid = run.picture_during();
-    ASSERT_TRUE(mid.taken);
-    EXPECT_EQ(mid.row_text(0), padded(title_line, size.columns));
-    for (int row = 1; row < size.rows; ++row) {
-        EXPECT_EQ(mid.row_text(row), blank_row(size.columns)) << "row " << row;
-    }
-    expect_wiped(run.picture());
-}
-
-INSTANTIATE_TEST_SUITE_P(Sizes, OddSizedTerminal,
-                         testing::Values(OddSize{30, 100}, OddSize{24, 80}, OddSize{25, 132}, OddSize{30, 40}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.columns) + "x" + std::to_string(info.param.rows);
-                         });
-
 // Without the cursor position the program cannot start below the user's lines: the console's mode set clears instead.
 TEST(TerminalRun, ATerminalThatDoesNotReportTheCursorGetsTheClearingModeSet) {
     Script script = script_with(25, 80, user_lines(3));

@@ -16,7 +16,7 @@ using pty_harness::Step;
 using pty_harness::type_at;
 
 // Where the panel stands mid-run: below the user's three lines when the terminal's cursor
-// and size are known to be a text mode's, else at the top left after a clearing mode set.
+// and size are known, else at the top left after a clearing mode set.
 enum class Panel { below_the_users_lines, top_left };
 
 void expect_panel(const Session& run, Panel panel, int columns) {
@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
     Terminals, OddTerminalRun,
     testing::Values(
         OddTerminal{"NoSizeIsMeasured", 25, 80, 0, 0, {}, true, "", {}, Panel::below_the_users_lines},
-        OddTerminal{"NoSizeIsMeasuredAsAnOddSize", 30, 100, 0, 0, {}, true, "", {}, Panel::top_left},
+        OddTerminal{"NoSizeIsMeasuredAsALargerSize", 30, 100, 0, 0, {}, true, "", {}, Panel::below_the_users_lines},
         OddTerminal{"NoSizeAndNoAnswersTakesTheEnvironment", 25, 80, 0, 0,
                     {{"LINES", "25"}, {"COLUMNS", "80"}}, false, "", {}, Panel::top_left},
         OddTerminal{"AnOverflowingReplyIsNoAnswer", 25, 80, -1, -1, {}, true, "\033[999999999999;-5R", {},

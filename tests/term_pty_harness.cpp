@@ -554,6 +554,9 @@ void Session::take_output(const std::string& bytes, int64_t at_ns) {
             title_shown_ = true;
             title_redrawn_ = title_redrawn_ || continued_;
             do_steps();
+        } else if (title_shown_ && !wipe_begun_) {
+            wipe_begun_ = true;
+            do_steps();
         }
         frame_begin_ = after;
     }
@@ -575,6 +578,7 @@ bool Session::reached(Moment moment) const {
     case Moment::title_shown: return title_shown_;
     case Moment::stopped: return stopped_;
     case Moment::title_redrawn: return title_redrawn_;
+    case Moment::wipe_begun: return wipe_begun_;
     }
     return false;
 }

@@ -22,6 +22,8 @@ enum class Moment {
     title_shown,  // the frame that holds the title has been drawn (its synchronized update has ended)
     stopped,      // the program is stopped (job control)
     title_redrawn,  // a frame holding the title has been drawn since the program was continued or resized
+    wipe_begun,   // a frame without the title has been drawn after the first that held it: the wipe's
+                  // first, as the pause draws nothing
 };
 
 enum class Act {
@@ -192,6 +194,7 @@ private:
     bool stopped_ = false;
     bool continued_ = false;
     bool title_redrawn_ = false;
+    bool wipe_begun_ = false;
     std::vector<Picture> pictures_;
     int scrollback_ = 0;
     std::vector<std::vector<VTermScreenCell>> history_;

@@ -158,6 +158,26 @@ TEST_F(RendererTest, AScrolledConsoleAreaScrollsTheTerminalAndKeepsItsLastRow) {
     EXPECT_LT(bytes_, 80u) << "only the title is drawn; the rest is the terminal's own scrolling";
 }
 
+// A terminal taller than the page scrolls first, once, so that its cursor's row is the last
+// of the console's scrolling area and the user's last lines are the page's rows.
+TEST_F(RendererTest, ATallerTerminalScrollsUpFirstIntoItsHistory) {
+    open_terminal(30, 80, 29);
+    const PageView page = marked_page(25, 80, 23);
+    term::Renderer renderer(caps_, term::Display::colour, {&caps_, true, 8}, rows_, columns_, {29, 0}, page, 6);
+    EXPECT_TRUE(renderer.start_scroll_pending());
+    draw(renderer, page);
+    EXPECT_FALSE(renderer.start_scroll_pending());
+    EXPECT_EQ(pushed_, 6);
+    EXPECT_EQ(row_text(0), padded("user line 7"));
+    EXPECT_EQ(row_text(22), padded("user line 29"));
+    for (int r = 23; r < 30; ++r) {
+        EXPECT_EQ(row_text(r), padded("")) << "row " << r;
+    }
+    std::string out;
+    renderer.draw(page, out);
+    EXPECT_EQ(out, "") << "only the first draw scrolls";
+}
+
 TEST_F(RendererTest, AModeSetPushesTheUsersLinesIntoHistoryInsteadOfErasingThem) {
     open_terminal(30, 100, 4);
     PageView page;
@@ -292,9 +312,11 @@ const BlankRun blank_runs[] = {
      {"\033[K", "X", "\033[J"}},
     {"WithoutEraseCapabilitiesEachCellIsDrawn", 80,
      [](PageView& p) { fill(p, 10, 5, 15 * 80 - 5, term::blank_cell); }, true, " ", {"\033[K", "X", "\033[J"}},
-    {"ColumnsBeyondANarrowerPageAreNotCleared", 100,
+    // Cells right of the page show the user's text while the page cell at their column
+    // modulo 80 does, and are blank once it has been written.
+    {"ColumnsBeyondANarrowerPageFollowTheCellsTheyMirror", 100,
      [](PageView& p) { fill(p, 5, 20, 60, term::blank_cell); fill(p, 10, 0, 15 * 80, term::blank_cell); }, false,
-     "\033[60X", {"\033[K", "\033[J"}},
+     "\033[60X", {"\033[K"}},
     {"TheUsersCellsInsideABlankRunStay", 80,
      [](PageView& p) { fill(p, 5, 0, 80, term::blank_cell); fill(p, 5, 30, 10, term::unknown_cell(5)); }, false,
      "\033[30X", {"\033[J"}},
@@ -338,7 +360,7 @@ TEST_P(BlankRunRenderer, ErasesWhereTheResultIsThePlainBlankAndShowsThePageExact
             const VTermScreenCell shown = cell(r, c);
             const char glyph = shown.chars[0] == 0 ? ' ' : static_cast<char>(shown.chars[0]);
             if (c >= 80) {
-                EXPECT_EQ(glyph, '#') << r << "," << c;
+                EXPECT_EQ(glyph, term::is_unknown(wanted.at(r, c % 80)) ? '#' : ' ') << r << "," << c;
                 continue;
             }
             const uint16_t want = wanted.at(r, c);

@@ -1,6 +1,8 @@
 // Scroll recognition: the marks of the user's rows and the printed rows tell how far the page moved.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "term/scroll_detect.h"
 
 namespace {
@@ -48,11 +50,47 @@ TEST(FindScroll, SeesNoScrollWhenRowsStayOrOnlyBlankRowsCouldHaveMoved) {
     EXPECT_EQ(term::find_scroll(before.cells, after, 25).count, 0);
 }
 
-TEST(FindScroll, LooksOnlyAtTheRowsTheTerminalShows) {
+// The window the terminal shows: the first rows of a page, or a page with rows of the user's below it.
+term::PageView window_of(const term::PageView& page, int rows) {
+    term::PageView window = page_of_marks(rows, page.columns);
+    std::copy_n(page.cells.begin(), std::min(rows, page.rows) * page.columns, window.cells.begin());
+    return window;
+}
+
+TEST(FindScroll, APageTallerThanTheTerminalScrollsTheTerminalsWholeScreen) {
     const term::PageView before = page_of_marks(25, 80);
     term::PageView after = before;
     scroll(after, 23, 1);
-    EXPECT_EQ(term::find_scroll(before.cells, after, 20).count, 0);
+    const term::Scroll found = term::find_scroll(window_of(before, 20).cells, window_of(after, 20), 25);
+    EXPECT_EQ(found.bottom, 19);
+    EXPECT_EQ(found.count, 1);
+}
+
+TEST(FindScroll, ATerminalTallerThanThePageScrollsThePagesRowsOnly) {
+    for (const int bottom : {23, 24}) {
+        const term::PageView before = page_of_marks(25, 80);
+        term::PageView after = before;
+        scroll(after, bottom, 2);
+        const term::Scroll found = term::find_scroll(window_of(before, 30).cells, window_of(after, 30), 25);
+        EXPECT_EQ(found.bottom, bottom);
+        EXPECT_EQ(found.count, 2);
+    }
+}
+
+// A scroll of the console's area and one of the whole page line up as many rows once the row
+// that came up is written over; the one that keeps the user's cells where the page has them wins.
+TEST(FindScroll, OfTwoScrollsThatLineUpAsManyRowsTakesTheOneThatKeepsTheUsersCells) {
+    for (const int bottom : {23, 24}) {
+        const term::PageView before = page_of_marks(25, 80);
+        term::PageView after = before;
+        scroll(after, bottom, 1);
+        for (int c = 0; c < 40; ++c) {
+            after.cells[static_cast<size_t>(23 * 80 + c)] = static_cast<uint16_t>(0x0F41 + c % 20);
+        }
+        const term::Scroll found = term::find_scroll(before.cells, after, 25);
+        EXPECT_EQ(found.bottom, bottom);
+        EXPECT_EQ(found.count, 1) << bottom;
+    }
 }
 
 }  // namespace
