@@ -89,6 +89,12 @@ std::string ReplyParser::take_other_bytes() {
     return taken;
 }
 
+std::string ReplyParser::take_pending() {
+    std::string taken;
+    taken.swap(pending_);
+    return taken;
+}
+
 std::string ReplyParser::take_all_but_answers() {
     give_up_pending();
     return take_other_bytes();

@@ -47,6 +47,8 @@ public:
     bool escape_pending() const { return pending_.size() == 1; }
     // Takes the unfinished sequence for typed keys.
     void give_up_pending();
+    // The unfinished sequence, handed over and forgotten here.
+    std::string take_pending();
     // The typed bytes and an unfinished sequence after them (a trailing Escape), handed over.
     std::string take_all_but_answers();
 
