@@ -19,6 +19,8 @@ constexpr int64_t slowest_ns_per_kib = 1024 * 1'000'000'000LL / 120;
 // An answer later than this many times its expected time, and some frames more, is not coming.
 constexpr int64_t overdue_factor = 4;
 constexpr int64_t overdue_frames = 4;
+// This many answers within a frame, and none slower before them, show a fast terminal.
+constexpr int quick_answers_for_fast = 2;
 
 }  // namespace
 
@@ -56,6 +58,13 @@ void LinkPace::answered() {
     // Whole frames from the sending to the last look that found no answer, and one more.
     const int64_t frames = (last_look_ns_ - sent_at_ns_ + frame_ns_ / 2) / frame_ns_ + 1;
     ns_per_kib_ = frames * frame_ns_ * static_cast<int64_t>(kib) / static_cast<int64_t>(std::max<size_t>(sent_bytes_, 1));
+    all_quick_ = all_quick_ && frames <= 1;
+    quick_answers_ += all_quick_ ? 1 : 0;
+    if (all_quick_ && quick_answers_ >= quick_answers_for_fast) {
+        asks_ = false;
+        budget_ = unlimited;
+        return;
+    }
     if (frames <= 1) {
         if (budget_ != unlimited) {
             budget_ = budget_ * growth_numerator / growth_denominator;

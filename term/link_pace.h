@@ -17,7 +17,10 @@ public:
 
     // asks: the terminal answers status requests (it did at start-up); otherwise it is
     // taken as fast and every frame goes out as the display makes it, without a request.
-    LinkPace(bool asks, int64_t frame_ns) : asks_(asks), frame_ns_(frame_ns) {}
+    // quick_start: it answered the start-up request within a frame, the first of the
+    // answers that decide early whether the link needs them at all.
+    LinkPace(bool asks, int64_t frame_ns, bool quick_start = false)
+        : asks_(asks), frame_ns_(frame_ns), quick_answers_(quick_start ? 1 : 0) {}
 
     bool asks() const { return asks_; }
     // No frame is waiting for its answer, or the terminal is taken as fast.
@@ -33,6 +36,8 @@ public:
     // came after the look before, so a frame seen answered at the first look after its
     // sending counts as taken within a frame, however long that look was in coming. An
     // answer that is long overdue ends the asking: the terminal is taken as fast from then on.
+    // So do the first answers, where each of them came within a frame: such a terminal
+    // takes frames as fast as they come, and its input is left alone from then on.
     void look(int64_t now_ns, int answers);
     // How long the frame in flight may still take to be answered, at the rate seen so far.
     int64_t time_to_answer_ns(int64_t now_ns) const;
@@ -49,6 +54,8 @@ private:
     size_t sent_bytes_ = 0;
     size_t budget_ = unlimited;
     int64_t ns_per_kib_ = 0;  // the link's time for 1,024 bytes, as last measured; 0 before
+    int quick_answers_;       // answers within a frame, from the first on
+    bool all_quick_ = true;   // no answer so far took longer
 };
 
 }  // namespace term

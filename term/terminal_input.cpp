@@ -75,6 +75,9 @@ ReplyParser TerminalInput::read_start_answers(int status_reports, int timeout_ms
         }
     }
     const int owed = std::max(status_reports - parser.status_reports(), 0);
+    if (owed == 0) {
+        start_round_trip_ns_ = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - sent).count();
+    }
     if (owed > 0) {
         const auto bound = parser.status_reports() > 0
                                ? round_trips_for_the_rest * (first_answer - sent) + round_trip_slack
@@ -103,42 +106,57 @@ void TerminalInput::give_back_now(const std::string& keys) {
     keys_.note_lost(push_bytes(fd_, keys.data(), keys.size(), push_));
 }
 
-void TerminalInput::read_available() {
-    if (signals_ != nullptr && signals_->start_answers() < start_owed_) {
-        owe(signals_->start_answers(), start_due_);  // a stop's restore read them
+// Takes a status report that has come: the start-up request's first, for the terminal
+// answers in order, then the frames'.
+void TerminalInput::count_new_reports() {
+    for (; status_seen_ < parser_.status_reports(); ++status_seen_) {
+        if (start_owed_ > 0) {
+            owe(start_owed_ - 1, start_due_);
+        } else {
+            ++frame_answers_in_;
+        }
     }
-    char buffer[256];
-    for (ssize_t got; (got = read(fd_, buffer, sizeof buffer)) > 0;) {  // the descriptor is non-blocking
-        parser_.feed(buffer, static_cast<size_t>(got));
-    }
+}
+
+void TerminalInput::keep_typed() {
     const std::string typed = parser_.take_other_bytes();
     keys_.add(typed.data(), typed.size());
 }
 
-int TerminalInput::take_status_reports() {
-    read_available();
-    const int came = parser_.status_reports() - status_seen_;
-    status_seen_ = parser_.status_reports();
-    const int for_start = std::min(came, start_owed_);
-    if (for_start > 0) {
-        owe(start_owed_ - for_start, start_due_);  // the terminal answers in order: the start-up's come first
+// Reads one byte at a time, and only until every answer wanted has come: the keys typed
+// after the last of them stay in the terminal's queue.
+void TerminalInput::read_answers(int frame_answers) {
+    if (signals_ != nullptr && signals_->start_answers() < start_owed_) {
+        owe(signals_->start_answers(), start_due_);  // a stop's restore read them
     }
-    return came - for_start;
+    char c = 0;
+    while ((start_owed_ > 0 || frame_answers_in_ < frame_answers) && read(fd_, &c, 1) == 1) {  // non-blocking
+        parser_.feed(&c, 1);
+        count_new_reports();
+    }
+    keep_typed();
+}
+
+int TerminalInput::take_status_reports(int wanted) {
+    read_answers(wanted);
+    const int came = frame_answers_in_;
+    frame_answers_in_ = 0;
+    return came;
 }
 
 int TerminalInput::await_status_reports(int count, int timeout_ms) {
     const Deadline deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
-    int came = take_status_reports();
+    int came = take_status_reports(count);
     while (came < count && wait_for_input(deadline)) {
-        came += take_status_reports();
+        came += take_status_reports(count - came);
     }
     return came;
 }
 
 void TerminalInput::settle() {
-    take_status_reports();
+    read_answers(0);
     while (start_owed_ > 0 && wait_for_input(start_due_)) {
-        take_status_reports();
+        read_answers(0);
     }
 }
 
@@ -147,7 +165,12 @@ void TerminalInput::forget_typed() {
 }
 
 bool TerminalInput::read_key(unsigned char& key) {
-    take_status_reports();
+    char buffer[256];
+    for (ssize_t got; (got = read(fd_, buffer, sizeof buffer)) > 0;) {  // keys are wanted now: all of them
+        parser_.feed(buffer, static_cast<size_t>(got));
+        count_new_reports();
+    }
+    keep_typed();
     if (keys_.empty() && parser_.escape_pending()) {
         if (escape_waited_) {
             const std::string escape = parser_.take_all_but_answers();

@@ -27,12 +27,15 @@ public:
     ReplyParser read_start_answers(int status_reports, int timeout_ms);
     // Start-up answers are still due.
     bool owes_start_answers() const;
+    // How long the start-up request took to be answered whole; -1 where it was not, in time.
+    int64_t start_round_trip_ns() const { return start_round_trip_ns_; }
     // Keys typed ahead of the start-up answers: they go back at once, before any typed after.
     void give_back_now(const std::string& keys);
 
-    // The status reports that have come since the last call for the frames' requests, read
-    // without waiting. Keys typed among them are kept, for read_key or, at the end, the shell.
-    int take_status_reports();
+    // The status reports for the frames' requests that have come since the last call, read
+    // without waiting, and no further than the last of `wanted` (and any start-up answer
+    // still due). Keys typed among them are kept, for read_key or, at the end, the shell.
+    int take_status_reports(int wanted);
     // Waits up to timeout_ms for count status reports; answers how many came.
     int await_status_reports(int count, int timeout_ms);
     // At the end: waits, as long as they are due, for the start-up answers still to come.
@@ -50,7 +53,9 @@ public:
 
 private:
     using Deadline = std::chrono::steady_clock::time_point;
-    void read_available();
+    void read_answers(int frame_answers);
+    void count_new_reports();
+    void keep_typed();
     void owe(int status_reports, Deadline due);
     bool wait_for_input(Deadline deadline) const;
 
@@ -62,6 +67,8 @@ private:
     int start_owed_ = 0;  // status reports of the start-up request still to come
     Deadline start_due_{};
     int status_seen_ = 0;  // of parser_, taken already
+    int frame_answers_in_ = 0;  // status reports for the frames, not yet taken
+    int64_t start_round_trip_ns_ = -1;
     bool escape_waited_ = false;  // read_key found a lone escape the last time
 };
 

@@ -33,7 +33,7 @@ TerminalScreen::TerminalScreen(Tty& tty, TerminalInput& input, TerminalSignals& 
       caps_(caps),
       setup_(setup),
       renderer_(caps, setup.display, setup.rules, setup.size.rows, setup.size.columns, setup.start_cursor, start),
-      pace_(setup.answers_status, setup.frame_ns) {
+      pace_(setup.answers_status, setup.frame_ns, setup.quick_start) {
     prepare_restore_bytes(start);
 }
 
@@ -87,13 +87,16 @@ void TerminalScreen::compose(const PageView& page, size_t budget_bytes) {
     renderer_.draw(page, out_, budget_bytes);
 }
 
-// Answers are read wherever the terminal gave one at start-up, also once it is taken as
-// fast, so that a late answer is consumed here.
+// Answers are read while any is due, and no further than the last of them: the frames'
+// own, also once the terminal is taken as fast, and the start-up request's late ones.
+// Otherwise nothing is read, so that keys typed meanwhile, however many, stay in the
+// terminal's queue for the shell.
 void TerminalScreen::take_answers(int64_t now_ns) {
-    if (!setup_.answers_status && !input_.owes_start_answers()) {
+    if (unanswered_ == 0 && !input_.owes_start_answers()) {
+        pace_.look(now_ns, 0);
         return;
     }
-    const int came = input_.take_status_reports();
+    const int came = input_.take_status_reports(unanswered_);
     unanswered_ = std::max(unanswered_ - came, 0);
     pace_.look(now_ns, came);
     tell_answers_due(now_ns);
@@ -124,7 +127,7 @@ void TerminalScreen::follow_stop() {
     if (start_over_ && setup_.answers_status && signals_.frame_answers() < unanswered_) {
         unanswered_ = signals_.frame_answers();
         if (unanswered_ == 0) {
-            pace_ = LinkPace(setup_.answers_status, setup_.frame_ns);
+            pace_ = LinkPace(setup_.answers_status, setup_.frame_ns, setup_.quick_start);
         }
     }
 }

@@ -336,17 +336,14 @@ void TerminalSignals::read_answers_due() {
     while (!scanner.done()) {
         const int64_t left_ms = (due_ns - steady_ns() + ns_per_ms - 1) / ns_per_ms;
         pollfd p{fd_, POLLIN, 0};
-        char buffer[64];
+        char c = 0;
         if (left_ms <= 0 || poll(&p, 1, static_cast<int>(left_ms)) <= 0) {
             break;
         }
-        const ssize_t got = read(fd_, buffer, sizeof buffer);
-        if (got <= 0) {
+        if (read(fd_, &c, 1) != 1) {  // one at a time: what follows the last answer stays queued
             break;
         }
-        for (ssize_t i = 0; i < got; ++i) {
-            scanner.feed(buffer[i]);
-        }
+        scanner.feed(c);
     }
     scanner.flush();
     start_answers_.store(scanner.start_answers());

@@ -31,12 +31,13 @@ struct Step {
 struct PaceCase {
     const char* name;
     std::vector<Step> steps;
+    bool quick_start = false;  // the start-up request was answered within a frame
 };
 
 class LinkPaceSteps : public testing::TestWithParam<PaceCase> {};
 
 TEST_P(LinkPaceSteps, BudgetsEachFrameByTheRateTheAnswerBeforeShowed) {
-    LinkPace pace(true, frame_ns);
+    LinkPace pace(true, frame_ns, GetParam().quick_start);
     size_t step = 0;
     double looked_at = 0;
     const auto ns = [](double frames) { return static_cast<int64_t>(frames * frame_ns); };
@@ -64,13 +65,29 @@ constexpr size_t unlimited = LinkPace::unlimited;
 INSTANTIATE_TEST_SUITE_P(
     Cases, LinkPaceSteps,
     testing::Values(
-        // Each frame answered by the next look, even one that comes only after the pause.
-        PaceCase{"AFastTerminalIsNeverLimited",
+        // Each frame answered by the next look: never limited, and after the second such
+        // answer no longer asked at all.
+        PaceCase{"AFastTerminalIsNeverLimitedAndSoonNoLongerAsked",
                  {{Event::send, 1, 500, unlimited, true, true},
                   {Event::answer, 2, 0, unlimited, false, true},
                   {Event::send, 2, 2000, unlimited, true, true},
-                  {Event::answer, 3, 0, unlimited, false, true},
-                  {Event::send, 3, 60, unlimited, true, true}}},
+                  {Event::answer, 3, 0, unlimited, false, false},
+                  {Event::send, 3, 60, unlimited, false, false}}},
+        // The start-up request answered within a frame is the first of the two.
+        PaceCase{"AQuickStartAndOneQuickFrameEndTheAsking",
+                 {{Event::send, 1, 500, unlimited, true, true},
+                  {Event::answer, 2, 0, unlimited, false, false},
+                  {Event::send, 2, 2000, unlimited, false, false}},
+                 true},
+        // A link that was slow once is asked for the whole run, however fast it is later.
+        PaceCase{"OneSlowAnswerFirstKeepsTheAsking",
+                 {{Event::send, 1, 500, unlimited, true, true},
+                  {Event::answer, 3, 0, 250, false, true},
+                  {Event::send, 3, 250, 250, true, true},
+                  {Event::answer, 4, 0, 375, false, true},
+                  {Event::send, 4, 375, 375, true, true},
+                  {Event::answer, 5, 0, 562, false, true}},
+                 true},
         // 19,200 baud: 330 bytes take 172 ms, answered at the 13th boundary after; then the
         // budget is what came in one frame, and a small frame is never cut below 16 bytes.
         PaceCase{"ASlowLinkBudgetsWhatArrivesInAFrame",
