@@ -65,21 +65,21 @@ constexpr size_t unlimited = LinkPace::unlimited;
 INSTANTIATE_TEST_SUITE_P(
     Cases, LinkPaceSteps,
     testing::Values(
-        // Each frame answered by the next look: never limited, and after the second such
-        // answer no longer asked at all.
-        PaceCase{"AFastTerminalIsNeverLimitedAndSoonNoLongerAsked",
+        // Each frame answered by the next look, even one that comes only after the pause;
+        // without a quick start that is no proof of a fast link, and it is asked on.
+        PaceCase{"AFastTerminalIsNeverLimited",
                  {{Event::send, 1, 500, unlimited, true, true},
                   {Event::answer, 2, 0, unlimited, false, true},
                   {Event::send, 2, 2000, unlimited, true, true},
-                  {Event::answer, 3, 0, unlimited, false, false},
-                  {Event::send, 3, 60, unlimited, false, false}}},
-        // The start-up request answered within a frame is the first of the two.
+                  {Event::answer, 3, 0, unlimited, false, true},
+                  {Event::send, 3, 60, unlimited, true, true}}},
+        // A quick start, then a frame answered by the next look: no more asking.
         PaceCase{"AQuickStartAndOneQuickFrameEndTheAsking",
                  {{Event::send, 1, 500, unlimited, true, true},
                   {Event::answer, 2, 0, unlimited, false, false},
                   {Event::send, 2, 2000, unlimited, false, false}},
                  true},
-        // A link that was slow once is asked for the whole run, however fast it is later.
+        // A link slow with its first frame is asked for the whole run, however fast it is later.
         PaceCase{"OneSlowAnswerFirstKeepsTheAsking",
                  {{Event::send, 1, 500, unlimited, true, true},
                   {Event::answer, 3, 0, 250, false, true},
@@ -114,6 +114,16 @@ INSTANTIATE_TEST_SUITE_P(
                   {Event::silence, 238, 0, unlimited, false, false},
                   {Event::answer, 240, 0, unlimited, false, false}}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A round trip of a sixteenth of a frame or less is quick; at 115,200 baud the start-up
+// request's bytes alone take more than a fourth.
+TEST(LinkPace, TakesAStartAsQuickOnlyWithinASixteenthOfAFrame) {
+    EXPECT_TRUE(LinkPace::quick_start_of(0, frame_ns));
+    EXPECT_TRUE(LinkPace::quick_start_of(frame_ns / 16, frame_ns));
+    EXPECT_FALSE(LinkPace::quick_start_of(frame_ns / 16 + 1, frame_ns));
+    EXPECT_FALSE(LinkPace::quick_start_of(frame_ns / 4, frame_ns));
+    EXPECT_FALSE(LinkPace::quick_start_of(-1, frame_ns)) << "never answered whole";
+}
 
 TEST(LinkPace, ATerminalThatDoesNotAnswerIsNeverWaitedFor) {
     LinkPace pace(false, frame_ns);
