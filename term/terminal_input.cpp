@@ -103,7 +103,12 @@ bool TerminalInput::owes_start_answers() const {
 }
 
 void TerminalInput::give_back_now(const std::string& keys) {
-    keys_.note_lost(push_bytes(fd_, keys.data(), keys.size(), push_));
+    if (keys.empty()) {
+        return;
+    }
+    read_everything();  // what is still queued was typed later: it goes back behind these
+    const size_t refused = push_bytes(fd_, keys.data(), keys.size(), push_);
+    keys_.note_lost(refused + keys_.give_back(fd_, push_));  // told at the end
 }
 
 // Takes a status report that has come: the start-up request's first, for the terminal
@@ -164,13 +169,17 @@ void TerminalInput::forget_typed() {
     keys_.clear();
 }
 
-bool TerminalInput::read_key(unsigned char& key) {
+void TerminalInput::read_everything() {
     char buffer[256];
-    for (ssize_t got; (got = read(fd_, buffer, sizeof buffer)) > 0;) {  // keys are wanted now: all of them
+    for (ssize_t got; (got = read(fd_, buffer, sizeof buffer)) > 0;) {  // the descriptor is non-blocking
         parser_.feed(buffer, static_cast<size_t>(got));
         count_new_reports();
     }
     keep_typed();
+}
+
+bool TerminalInput::read_key(unsigned char& key) {
+    read_everything();  // keys are wanted now: all of them
     if (keys_.empty() && parser_.escape_pending()) {
         if (escape_waited_) {
             const std::string escape = parser_.take_all_but_answers();
@@ -190,6 +199,9 @@ bool TerminalInput::read_key(unsigned char& key) {
 void TerminalInput::give_back() {
     if (fd_ < 0) {
         return;
+    }
+    if (!keys_.empty() || parser_.escape_pending()) {
+        read_everything();  // what is still queued was typed later: it goes back behind these
     }
     const std::string unfinished = parser_.take_all_but_answers();
     keys_.add(unfinished.data(), unfinished.size());

@@ -54,6 +54,7 @@ public:
 private:
     using Deadline = std::chrono::steady_clock::time_point;
     void read_answers(int frame_answers);
+    void read_everything();
     void count_new_reports();
     void keep_typed();
     void owe(int status_reports, Deadline due);

@@ -115,6 +115,14 @@ AnswerScanner* scanner_space() {
     return reinterpret_cast<AnswerScanner*>(space);
 }
 
+// Takes in every byte still queued, as keys.
+void read_rest(int fd, AnswerScanner& scanner) {
+    for (char c = 0; read(fd, &c, 1) == 1;) {  // the descriptor is non-blocking
+        scanner.feed(c);
+    }
+    scanner.flush();
+}
+
 void on_ending_signal(int signal_number) {
     TerminalSignals::installed()->on_ending(signal_number);
 }
@@ -317,8 +325,11 @@ void TerminalSignals::give_back(bool with_keys) {
     write_fully(fd_, bytes.bytes, bytes.length, restore_wait_ms);
     AnswerScanner* scanner = new (scanner_space()) AnswerScanner(start_answers_.load(), frame_answers_.load());
     read_answers_due();
-    size_t refused = 0;
     KeyStore* keys = keys_.load();
+    if (scanner->key_count() > 0 || (with_keys && keys != nullptr && !keys->empty())) {
+        read_rest(fd_, *scanner);  // what is still queued was typed later: it goes back behind these
+    }
+    size_t refused = 0;
     if (with_keys && keys != nullptr) {
         refused += keys->give_back(fd_, push_);
     }
