@@ -170,6 +170,29 @@ INSTANTIATE_TEST_SUITE_P(
                     KeysThenSignal{"KeysReadAmongLateAnswers", 1000, Moment::input_read}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A stop the program cannot see (SIGSTOP) leaves the terminal as the shell then makes it;
+// continued, the run finds the settings changed, takes the terminal again and draws anew.
+TEST(JobControl, AnUnseenStopIsFoundOutOnTheContinue) {
+    Script script = script_with(25, 80, user_lines(3));
+    script.job_control = true;
+    script.steps = {signal_at(Moment::title_shown, SIGSTOP),
+                    say_at(Moment::stopped, "\r\n[1]+  Stopped    vortane\r\n$ fg\r\n"),
+                    resume_at(Moment::stopped),
+                    picture_at(Moment::title_redrawn)};
+    Session run(script);
+    EXPECT_EQ(exit_status(run.execute(VORTANE_BINARY)), 0);
+
+    ASSERT_EQ(run.pictures().size(), 1u) << "the page was drawn again";
+    const Picture& continued = run.pictures()[0];
+    EXPECT_EQ(continued.settings.c_lflag & (ISIG | ECHO), 0u) << "the run's settings again";
+    EXPECT_EQ(continued.row_text(3), padded(title_line, 80));
+    for (int row = 0; row < 25; ++row) {
+        EXPECT_EQ(continued.row_text(row).find("Stopped"), std::string::npos) << "what the shell wrote is gone";
+    }
+    expect_wiped(run.picture());
+    expect_settings_restored(run);
+}
+
 // A window change while the job is stopped goes to the shell, the foreground then; the run
 // measures the terminal again once continued and draws at the new size.
 TEST(JobControl, AResizeWhileStoppedIsSeenOnceContinued) {
