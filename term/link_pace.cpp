@@ -21,15 +21,15 @@ constexpr int64_t overdue_factor = 4;
 constexpr int64_t overdue_frames = 4;
 // This many quick answers, and none slower before them, show a fast terminal.
 constexpr int quick_answers_for_fast = 2;
-// A start-up round trip within this fraction of a frame (0.9 ms at the VGA's 70 Hz) is
-// quick: a local terminal answers in a few tenths of a millisecond, while at 115,200 baud
-// the request's own 50 bytes take 4 ms.
-constexpr int64_t quick_start_fraction = 16;
+// Start-up answers spread over no more than this fraction of a frame (0.22 ms at the VGA's
+// 70 Hz) are quick: a local terminal sends them in one write, while at 115,200 baud the
+// 28 bytes or more between the two status requests take 2.4 ms.
+constexpr int64_t quick_start_fraction = 64;
 
 }  // namespace
 
-bool LinkPace::quick_start_of(int64_t round_trip_ns, int64_t frame_ns) {
-    return round_trip_ns >= 0 && round_trip_ns <= frame_ns / quick_start_fraction;
+bool LinkPace::quick_start_of(int64_t spread_ns, int64_t frame_ns) {
+    return spread_ns >= 0 && spread_ns <= frame_ns / quick_start_fraction;
 }
 
 void LinkPace::sent(int64_t now_ns, size_t bytes) {

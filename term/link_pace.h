@@ -22,10 +22,11 @@ public:
     LinkPace(bool asks, int64_t frame_ns, bool quick_start = false)
         : asks_(asks), frame_ns_(frame_ns), quick_answers_(quick_start ? 1 : 0), all_quick_(quick_start) {}
 
-    // Whether the start-up request's round trip shows a link that carries a screenful of
-    // changes within a frame or so: a small fraction of a frame, which the request's own
-    // bytes take longer than at 115,200 baud.
-    static bool quick_start_of(int64_t round_trip_ns, int64_t frame_ns);
+    // Whether the start-up request's answers show a link that carries a screenful of
+    // changes within a frame or so: spread_ns, from its first status answer to its last,
+    // is the time the request's own bytes between the two status requests took to reach
+    // the terminal, whatever the delay on the way; a small fraction of a frame.
+    static bool quick_start_of(int64_t spread_ns, int64_t frame_ns);
 
     bool asks() const { return asks_; }
     // No frame is waiting for its answer, or the terminal is taken as fast.

@@ -170,7 +170,7 @@ std::unique_ptr<term::Screen> open_screen(Terminal& terminal, const model::Machi
         terminal.display, motion_rules(terminal.caps, terminal.tty.saved(), answers.tabs_verified), terminal.size,
         answers.cursor_known ? term::Place{answers.cursor_row, answers.cursor_column} : term::Place{},
         answers.sync_known || terminal.caps.has_sync_extension, answers.status_known, machine.frame_ns(),
-        term::LinkPace::quick_start_of(terminal.input.start_round_trip_ns(), machine.frame_ns())};
+        term::LinkPace::quick_start_of(terminal.input.start_answer_spread_ns(), machine.frame_ns())};
     return std::make_unique<term::TerminalScreen>(terminal.tty, terminal.input, terminal.signals, terminal.caps, setup,
                                                   start);
 }

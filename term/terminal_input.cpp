@@ -76,7 +76,7 @@ ReplyParser TerminalInput::read_start_answers(int status_reports, int timeout_ms
     }
     const int owed = std::max(status_reports - parser.status_reports(), 0);
     if (owed == 0) {
-        start_round_trip_ns_ = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - sent).count();
+        start_answer_spread_ns_ = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - first_answer).count();
     }
     if (owed > 0) {
         const auto bound = parser.status_reports() > 0

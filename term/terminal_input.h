@@ -27,8 +27,8 @@ public:
     ReplyParser read_start_answers(int status_reports, int timeout_ms);
     // Start-up answers are still due.
     bool owes_start_answers() const;
-    // How long the start-up request took to be answered whole; -1 where it was not, in time.
-    int64_t start_round_trip_ns() const { return start_round_trip_ns_; }
+    // From the start-up request's first status answer to its last; -1 where they did not all come in time.
+    int64_t start_answer_spread_ns() const { return start_answer_spread_ns_; }
     // Keys typed ahead of the start-up answers: they go back at once, before any typed after.
     void give_back_now(const std::string& keys);
 
@@ -69,7 +69,7 @@ private:
     Deadline start_due_{};
     int status_seen_ = 0;  // of parser_, taken already
     int frame_answers_in_ = 0;  // status reports for the frames, not yet taken
-    int64_t start_round_trip_ns_ = -1;
+    int64_t start_answer_spread_ns_ = -1;
     bool escape_waited_ = false;  // read_key found a lone escape the last time
 };
 

@@ -22,7 +22,7 @@ struct ScreenSetup {
     bool synchronized_update;  // wrap each frame in CSI ? 2026 h ... l
     bool answers_status;       // the terminal answered a status request at start-up
     int64_t frame_ns;          // the modelled display's frame
-    bool quick_start = false;  // the start-up request was answered within a frame
+    bool quick_start = false;  // the start-up answers came as only over a fast link (LinkPace::quick_start_of)
 };
 
 class TerminalScreen final : public Screen {

@@ -31,7 +31,7 @@ struct Step {
 struct PaceCase {
     const char* name;
     std::vector<Step> steps;
-    bool quick_start = false;  // the start-up request was answered within a frame
+    bool quick_start = false;  // the start-up answers came as only over a fast link
 };
 
 class LinkPaceSteps : public testing::TestWithParam<PaceCase> {};
@@ -115,13 +115,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {Event::answer, 240, 0, unlimited, false, false}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A round trip of a sixteenth of a frame or less is quick; at 115,200 baud the start-up
-// request's bytes alone take more than a fourth.
-TEST(LinkPace, TakesAStartAsQuickOnlyWithinASixteenthOfAFrame) {
-    EXPECT_TRUE(LinkPace::quick_start_of(0, frame_ns));
-    EXPECT_TRUE(LinkPace::quick_start_of(frame_ns / 16, frame_ns));
-    EXPECT_FALSE(LinkPace::quick_start_of(frame_ns / 16 + 1, frame_ns));
-    EXPECT_FALSE(LinkPace::quick_start_of(frame_ns / 4, frame_ns));
+// Start-up answers spread over a 64th of a frame or less are quick; at 115,200 baud the
+// request's bytes between its status requests take a sixth of a frame.
+TEST(LinkPace, TakesAStartAsQuickOnlyWithinA64thOfAFrame) {
+    EXPECT_TRUE(LinkPace::quick_start_of(0, frame_ns)) << "answers in one write";
+    EXPECT_TRUE(LinkPace::quick_start_of(frame_ns / 64, frame_ns));
+    EXPECT_FALSE(LinkPace::quick_start_of(frame_ns / 64 + 1, frame_ns));
+    EXPECT_FALSE(LinkPace::quick_start_of(frame_ns / 6, frame_ns));
     EXPECT_FALSE(LinkPace::quick_start_of(-1, frame_ns)) << "never answered whole";
 }
 
