@@ -2,6 +2,7 @@
 // a terminal that goes away, a second run on the same terminal, and no terminal at all.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -274,6 +275,36 @@ TEST(FewDescriptors, LeaveTheTerminalAloneAndSaySo) {
     EXPECT_NE(report.str().find("vortane: no file descriptor is left"), std::string::npos) << report.str();
     EXPECT_EQ(run.output(), "") << "nothing written to the terminal";
     expect_settings_restored(run);
+}
+
+// Whether another user may run the binary: every folder above it searchable, and the file executable, by all.
+bool others_may_run(const std::string& binary) {
+    struct stat node {};
+    for (std::string path = binary; !path.empty() && path != "/"; path = path.substr(0, path.rfind('/'))) {
+        if (stat(path.c_str(), &node) != 0 || (node.st_mode & S_IXOTH) == 0) return false;
+        if (path.find('/') == std::string::npos) break;
+    }
+    return access("/usr/bin/setpriv", X_OK) == 0;
+}
+
+// A user who may only write to the terminal's device node (here: not its owner, the node
+// writable by others) still takes the lock, so that a second run waits for the first.
+TEST(OverlappingRuns, TheLockHoldsForAUserWhoMayOnlyWriteToTheTerminal) {
+    if (!others_may_run(VORTANE_BINARY)) {
+        GTEST_SKIP() << "another user cannot run " << VORTANE_BINARY;
+    }
+    Script script = script_with(25, 80, user_lines(3));
+    const std::string as_nobody = "setpriv --reuid=65534 --regid=65534 --clear-groups \"$VORTANE\"";
+    script.shell_command = "chmod 602 \"$(tty)\"; trap : USR1; " + as_nobody + " & first=$!; wait $first; " +
+                           as_nobody + "; second=$?; wait $first; exit $(( $? * 16 + second ))";
+    script.steps = {signal_at(Moment::title_shown, SIGUSR1)};
+    Session run(script);
+    EXPECT_EQ(exit_status(run.execute(VORTANE_BINARY)), 0);
+
+    expect_settings_restored(run);
+    EXPECT_EQ(run.output().find("cannot lock"), std::string::npos) << run.output();
+    EXPECT_NE(run.output().find("vortane: waiting for another run on this terminal to end"), std::string::npos)
+        << "the second run waited for the first";
 }
 
 // A run stopped in the background (it touched the terminal: SIGTTOU) holds no lock, so the
