@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include "term/emergency_restore.h"
+#include "term/terminal_signals.h"
 
 namespace term {
 
@@ -23,10 +23,7 @@ void SteadyClock::sleep_until_ns(int64_t at_ns) {
 }
 
 bool SteadyClock::take_resumed() {
-    const int now = continuations();
-    const bool resumed = now != continuations_seen_;
-    continuations_seen_ = now;
-    return resumed;
+    return signals_ != nullptr && signals_->take_continued();
 }
 
 }  // namespace term

@@ -17,15 +17,18 @@ public:
     virtual bool take_resumed() = 0;
 };
 
-// std::chrono::steady_clock, slept on with std::this_thread; stops as the signal handlers count them.
+class TerminalSignals;
+
+// std::chrono::steady_clock, slept on with std::this_thread; resumed when the signals say the terminal was taken back.
 class SteadyClock final : public Clock {
 public:
+    explicit SteadyClock(TerminalSignals* signals) : signals_(signals) {}
     int64_t now_ns() override;
     void sleep_until_ns(int64_t at_ns) override;
     bool take_resumed() override;
 
 private:
-    int continuations_seen_ = 0;
+    TerminalSignals* signals_;  // null without a terminal: nothing stops the run's clock then
 };
 
 }  // namespace term

@@ -1,4 +1,4 @@
-// Catches what escapes the run, restores the terminal through the emergency restore, and says what happened.
+// Catches what escapes the run, restores the terminal as a signal would, and says what happened.
 #include "term/guard.h"
 
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <exception>
 #include <string>
 
-#include "term/emergency_restore.h"
+#include "term/terminal_signals.h"
 #include "term/write_fully.h"
 
 namespace term {
@@ -18,18 +18,23 @@ void report(const std::string& what) {
     write_fully(STDERR_FILENO, line.data(), line.size(), wait_forever_ms);
 }
 
+void give_back_terminal() {
+    if (TerminalSignals* signals = TerminalSignals::installed()) {
+        signals->give_terminal_back_now();
+        signals->remove();
+    }
+}
+
 }  // namespace
 
 int run_guarded(int (*body)()) {
     try {
         return body();
     } catch (const std::exception& failure) {
-        give_terminal_back_now();
-        remove_emergency_restore();
+        give_back_terminal();
         report(failure.what());
     } catch (...) {
-        give_terminal_back_now();
-        remove_emergency_restore();
+        give_back_terminal();
         report("unexpected exception");
     }
     return guarded_failure_status;

@@ -5,12 +5,13 @@
 
 namespace term {
 
+class TerminalInput;
 class Tty;
 
 class KeyReader {
 public:
-    // tty may be null (or closed): there is no keyboard, and Enter is pressed at once.
-    explicit KeyReader(Tty* tty) : tty_(tty) {}
+    // tty and input may be null (or tty closed): there is no keyboard, and Enter is pressed at once.
+    KeyReader(Tty* tty, TerminalInput* input) : tty_(tty), input_(input) {}
 
     // A key, if one has been typed since the program began to wait; the first call
     // puts the terminal in key mode, throwing away what was typed before.
@@ -18,6 +19,7 @@ public:
 
 private:
     Tty* tty_;
+    TerminalInput* input_;
     bool key_mode_ = false;
 };
 

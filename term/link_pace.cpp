@@ -19,8 +19,18 @@ constexpr int64_t slowest_ns_per_kib = 1024 * 1'000'000'000LL / 120;
 // An answer later than this many times its expected time, and some frames more, is not coming.
 constexpr int64_t overdue_factor = 4;
 constexpr int64_t overdue_frames = 4;
+// This many quick answers, and none slower before them, show a fast terminal.
+constexpr int quick_answers_for_fast = 2;
+// Start-up answers spread over no more than this fraction of a frame (0.22 ms at the VGA's
+// 70 Hz) are quick: a local terminal sends them in one write, while at 115,200 baud the
+// 28 bytes or more between the two status requests take 2.4 ms.
+constexpr int64_t quick_start_fraction = 64;
 
 }  // namespace
+
+bool LinkPace::quick_start_of(int64_t spread_ns, int64_t frame_ns) {
+    return spread_ns >= 0 && spread_ns <= frame_ns / quick_start_fraction;
+}
 
 void LinkPace::sent(int64_t now_ns, size_t bytes) {
     if (!asks_) {
@@ -56,6 +66,13 @@ void LinkPace::answered() {
     // Whole frames from the sending to the last look that found no answer, and one more.
     const int64_t frames = (last_look_ns_ - sent_at_ns_ + frame_ns_ / 2) / frame_ns_ + 1;
     ns_per_kib_ = frames * frame_ns_ * static_cast<int64_t>(kib) / static_cast<int64_t>(std::max<size_t>(sent_bytes_, 1));
+    all_quick_ = all_quick_ && frames <= 1;
+    quick_answers_ += all_quick_ ? 1 : 0;
+    if (all_quick_ && quick_answers_ >= quick_answers_for_fast) {
+        asks_ = false;
+        budget_ = unlimited;
+        return;
+    }
     if (frames <= 1) {
         if (budget_ != unlimited) {
             budget_ = budget_ * growth_numerator / growth_denominator;

@@ -17,7 +17,16 @@ public:
 
     // asks: the terminal answers status requests (it did at start-up); otherwise it is
     // taken as fast and every frame goes out as the display makes it, without a request.
-    LinkPace(bool asks, int64_t frame_ns) : asks_(asks), frame_ns_(frame_ns) {}
+    // quick_start: it answered the start-up request as only a fast link can (quick_start_of);
+    // then a first frame answered within a frame as well shows that it needs no asking.
+    LinkPace(bool asks, int64_t frame_ns, bool quick_start = false)
+        : asks_(asks), frame_ns_(frame_ns), quick_answers_(quick_start ? 1 : 0), all_quick_(quick_start) {}
+
+    // Whether the start-up request's answers show a link that carries a screenful of
+    // changes within a frame or so: spread_ns, from its first status answer to its last,
+    // is the time the request's own bytes between the two status requests took to reach
+    // the terminal, whatever the delay on the way; a small fraction of a frame.
+    static bool quick_start_of(int64_t spread_ns, int64_t frame_ns);
 
     bool asks() const { return asks_; }
     // No frame is waiting for its answer, or the terminal is taken as fast.
@@ -33,6 +42,8 @@ public:
     // came after the look before, so a frame seen answered at the first look after its
     // sending counts as taken within a frame, however long that look was in coming. An
     // answer that is long overdue ends the asking: the terminal is taken as fast from then on.
+    // So does a quick start followed by a first frame answered within a frame: such a
+    // terminal takes frames as fast as they come, and its input is left alone from then on.
     void look(int64_t now_ns, int answers);
     // How long the frame in flight may still take to be answered, at the rate seen so far.
     int64_t time_to_answer_ns(int64_t now_ns) const;
@@ -49,6 +60,8 @@ private:
     size_t sent_bytes_ = 0;
     size_t budget_ = unlimited;
     int64_t ns_per_kib_ = 0;  // the link's time for 1,024 bytes, as last measured; 0 before
+    int quick_answers_;       // quick answers, the start-up request's first
+    bool all_quick_;          // no answer so far took longer
 };
 
 }  // namespace term

@@ -11,10 +11,10 @@
 #include "console/runtime.h"
 #include "main/vortane.h"
 #include "model/machine.h"
-#include "term/emergency_restore.h"
 #include "term/guard.h"
 #include "term/layout.h"
 #include "term/line_screen.h"
+#include "term/link_pace.h"
 #include "term/model_page.h"
 #include "term/options.h"
 #include "term/pacer.h"
@@ -23,7 +23,9 @@
 #include "term/startup_query.h"
 #include "term/stdout_sink.h"
 #include "term/terminal_caps.h"
+#include "term/terminal_input.h"
 #include "term/terminal_screen.h"
+#include "term/terminal_signals.h"
 #include "term/tty.h"
 #include "term/write_fully.h"
 
@@ -68,7 +70,9 @@ term::MotionRules motion_rules(const term::Caps& caps, const termios& settings, 
 
 // What the terminal is, as far as the run needs to know before it starts.
 struct Terminal {
+    term::TerminalSignals signals;  // outlives the tty, whose restore comes first
     term::Tty tty;
+    term::TerminalInput input;
     bool present = false;
     term::Caps caps;
     term::Display display = term::Display::monochrome;
@@ -97,11 +101,12 @@ void ask(Terminal& terminal, bool ask_sync) {
     plan.ask_sync = ask_sync;
     plan.probe_tabs = caps.tab_width > 0 && !caps.tab.empty() && (terminal.tty.saved().c_oflag & TABDLY) != TAB3;
     plan.measure_size = terminal.size.rows <= 0 || terminal.size.columns <= 0;
-    const term::ReplyParser replies =
-        terminal.tty.query(term::startup_request(caps, plan), term::status_reports_of_request, reply_timeout_ms);
+    terminal.tty.enter_query_mode();
+    terminal.tty.write_all(term::startup_request(caps, plan));
+    const term::ReplyParser replies = terminal.input.read_start_answers(term::status_reports_of_request, reply_timeout_ms);
     std::string keys;
     terminal.answers = term::answers_from(replies, plan, caps, terminal.size, keys);
-    terminal.tty.give_back(keys);
+    terminal.input.give_back_now(keys);
     terminal.size = terminal.answers.size;
     if (terminal.size.rows <= 0 || terminal.size.columns <= 0) {
         terminal.size = size_from_environment();
@@ -112,19 +117,32 @@ void ask(Terminal& terminal, bool ask_sync) {
     }
 }
 
-void look_at(Terminal& terminal) {
+void tell(const char* what) {
+    const std::string line = std::string("vortane: ") + what + "\n";
+    term::write_fully(STDERR_FILENO, line.data(), line.size(), term::wait_forever_ms);
+}
+
+// False where the terminal cannot be restored if a signal comes: it is then left alone.
+bool look_at(Terminal& terminal) {
     terminal.present = terminal.tty.open();
     if (!terminal.present) {
-        return;
+        return true;
     }
     // From the first change of the settings on, a signal must put them back.
-    term::install_emergency_restore(terminal.tty.fd(), terminal.tty.saved());
+    if (!terminal.signals.reserve(terminal.tty.fd())) {
+        tell("no file descriptor is left to restore the terminal with; it is left as it is");
+        return false;
+    }
+    terminal.signals.install(terminal.tty.saved(), terminal.tty.lock_fd());
+    terminal.tty.report_settings_to(&terminal.signals);
+    terminal.input.attach(terminal.tty.fd(), &terminal.signals);
     const bool have_caps = term::load_caps(terminal.tty.fd(), terminal.caps);
     terminal.display = have_caps ? display_of(terminal.caps) : term::Display::monochrome;
     terminal.size = terminal.tty.size();
     if (terminal.caps.addressable()) {
         ask(terminal, have_caps && may_ask_for_sync());
     }
+    return true;
 }
 
 term::Layout layout_of(const Terminal& terminal, model::Adapter adapter) {
@@ -157,12 +175,14 @@ std::unique_ptr<term::Screen> open_screen(Terminal& terminal, const model::Machi
     term::PageView start;
     term::read_page(machine, start);
     const term::Answers& answers = terminal.answers;
+    const int64_t real_frame_ns = term::frame_pace(machine.frame_ns(), speed).real_ns;
     const term::ScreenSetup setup{
         terminal.display, motion_rules(terminal.caps, terminal.tty.saved(), answers.tabs_verified), terminal.size,
         answers.cursor_known ? term::Place{answers.cursor_row, answers.cursor_column} : term::Place{},
-        answers.sync_known || terminal.caps.has_sync_extension, answers.status_known,
-        term::frame_pace(machine.frame_ns(), speed).real_ns, layout.start_scroll_rows};
-    return std::make_unique<term::TerminalScreen>(terminal.tty, terminal.caps, setup, start);
+        answers.sync_known || terminal.caps.has_sync_extension, answers.status_known, real_frame_ns,
+        layout.start_scroll_rows, term::LinkPace::quick_start_of(terminal.input.start_answer_spread_ns(), real_frame_ns)};
+    return std::make_unique<term::TerminalScreen>(terminal.tty, terminal.input, terminal.signals, terminal.caps, setup,
+                                                  start);
 }
 
 // Without a terminal nobody sees the modelled screen: what it holds at the end (a run-time
@@ -179,7 +199,9 @@ int run() {
     signal(SIGPIPE, SIG_IGN);  // a closed pipe is a failed write, reported like any other
 
     Terminal terminal;
-    look_at(terminal);
+    if (!look_at(terminal)) {
+        return EXIT_FAILURE;
+    }
     const term::PcChoice pc = term::choose_pc(choices.adapter, terminal.display == term::Display::colour);
     terminal.display = pc.display;
     model::Config config;
@@ -193,10 +215,10 @@ int run() {
     std::unique_ptr<term::Screen> screen;
     if (terminal.present) {
         screen = open_screen(terminal, machine, layout, choices.speed);
-        terminal.tty.enter_run_mode(terminal.answers.status_known);
+        terminal.tty.enter_run_mode(terminal.answers.status_known || terminal.input.owes_start_answers());
     }
-    term::KeyReader keys(terminal.present ? &terminal.tty : nullptr);
-    term::SteadyClock clock;
+    term::KeyReader keys(terminal.present ? &terminal.tty : nullptr, terminal.present ? &terminal.input : nullptr);
+    term::SteadyClock clock(terminal.present ? &terminal.signals : nullptr);
     term::Pacer pacer(machine, screen.get(), keys, clock, choices.speed);
     machine.set_host(&pacer);
     pacer.start();
@@ -206,8 +228,9 @@ int run() {
     if (!terminal.present) {
         tell_without_terminal(machine);
     }
+    terminal.input.give_back();
     terminal.tty.restore();
-    term::remove_emergency_restore();
+    terminal.signals.remove();
     return status;
 }
 

@@ -2,8 +2,8 @@
 #include "term/terminal_screen.h"
 
 #include <algorithm>
+#include <chrono>
 
-#include "term/emergency_restore.h"
 #include "term/reply_parser.h"
 #include "term/restore_bytes.h"
 #include "term/synchronized_update.h"
@@ -17,16 +17,25 @@ namespace {
 constexpr int64_t last_answers_wait_ns = 2'000'000'000;
 constexpr int64_t ns_per_ms = 1'000'000;
 
+// A signal's restore waits on the steady clock, whatever clock paces the frames.
+int64_t steady_now_ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 }  // namespace
 
-TerminalScreen::TerminalScreen(Tty& tty, const Caps& caps, const ScreenSetup& setup, const PageView& start)
+TerminalScreen::TerminalScreen(Tty& tty, TerminalInput& input, TerminalSignals& signals, const Caps& caps,
+                               const ScreenSetup& setup, const PageView& start)
     : tty_(tty),
+      input_(input),
+      signals_(signals),
       caps_(caps),
       setup_(setup),
       renderer_(caps, setup.display, setup.rules, setup.size.rows, setup.size.columns, setup.start_cursor, start,
                 setup.start_scroll_rows),
-      pace_(setup.answers_status, setup.frame_ns) {
-    prepare_emergency_bytes(start);
+      pace_(setup.answers_status, setup.frame_ns, setup.quick_start) {
+    prepare_restore_bytes(start);
 }
 
 void TerminalScreen::frame(const PageView& page, int64_t now_ns) {
@@ -38,12 +47,12 @@ void TerminalScreen::frame(const PageView& page, int64_t now_ns) {
     take_answers(now_ns);
     if (!pace_.may_send()) {
         renderer_.note(page);  // the terminal has not taken the last frame yet
-        prepare_emergency_bytes(page);
+        prepare_restore_bytes(page);
         return;
     }
     compose(page, pace_.budget_bytes(), held_);
     held_ = false;
-    prepare_emergency_bytes(page);  // before the frame is on its way, so a signal that follows it finds them current
+    prepare_restore_bytes(page);  // before the frame is on its way, so a signal that follows it finds them current
     send(out_, now_ns);
 }
 
@@ -52,7 +61,7 @@ void TerminalScreen::note(const PageView& page) {
         return;
     }
     renderer_.note(page);
-    prepare_emergency_bytes(page);
+    prepare_restore_bytes(page);
     held_ = true;
 }
 
@@ -71,9 +80,10 @@ void TerminalScreen::finish(const PageView& page, int64_t now_ns) {
     send(out_, now_ns);
     if (unanswered_ > 0 && !lost_) {
         const int64_t wait_ns = std::min(pace_.time_to_answer_ns(now_ns), last_answers_wait_ns);
-        unanswered_ = std::max(unanswered_ - tty_.await_status_reports(unanswered_, static_cast<int>(wait_ns / ns_per_ms)), 0);
-        set_emergency_answers(unanswered_);
+        unanswered_ = std::max(unanswered_ - input_.await_status_reports(unanswered_, static_cast<int>(wait_ns / ns_per_ms)), 0);
+        tell_answers_due(now_ns);
     }
+    input_.settle();
 }
 
 // The bytes of the frame that shows page, in out_; after a stop, the whole page on a cleared screen.
@@ -89,21 +99,29 @@ void TerminalScreen::compose(const PageView& page, size_t budget_bytes, bool in_
     renderer_.draw(page, out_, budget_bytes, in_order);
 }
 
-// Answers are read wherever the terminal gave one at start-up, also once it is taken as
-// fast, so that a late answer is consumed here.
+// Answers are read while any is due, and no further than the last of them: the frames'
+// own, also once the terminal is taken as fast, and the start-up request's late ones.
+// Otherwise nothing is read, so that keys typed meanwhile, however many, stay in the
+// terminal's queue for the shell.
 void TerminalScreen::take_answers(int64_t now_ns) {
-    if (!setup_.answers_status) {
+    if (unanswered_ == 0 && !input_.owes_start_answers()) {
+        pace_.look(now_ns, 0);
         return;
     }
-    const int came = tty_.take_status_reports();
+    const int came = input_.take_status_reports(unanswered_);
     unanswered_ = std::max(unanswered_ - came, 0);
-    set_emergency_answers(unanswered_);
     pace_.look(now_ns, came);
+    tell_answers_due(now_ns);
+}
+
+// What a signal's restore waits for: the frames' answers, as long as the link's pace lets them be due.
+void TerminalScreen::tell_answers_due(int64_t now_ns) {
+    signals_.set_frame_answers(unanswered_, steady_now_ns() + std::min(pace_.time_to_answer_ns(now_ns), last_answers_wait_ns));
 }
 
 // A window change that leaves the size as it was (or tells none, where it was measured) is no resize.
 void TerminalScreen::follow_resize() {
-    if (!take_resize()) {
+    if (!signals_.take_resize()) {
         return;
     }
     const TerminalSize size = tty_.size();
@@ -118,10 +136,10 @@ void TerminalScreen::follow_resize() {
 // Stopping, the run read the answers still to come, so that the shell would not get
 // them; when none is left, the next frame goes out at once.
 void TerminalScreen::follow_stop() {
-    if (start_over_ && setup_.answers_status && emergency_answers() < unanswered_) {
-        unanswered_ = emergency_answers();
+    if (start_over_ && setup_.answers_status && signals_.frame_answers() < unanswered_) {
+        unanswered_ = signals_.frame_answers();
         if (unanswered_ == 0) {
-            pace_ = LinkPace(setup_.answers_status, setup_.frame_ns);
+            pace_ = LinkPace(setup_.answers_status, setup_.frame_ns, setup_.quick_start);
         }
     }
 }
@@ -130,9 +148,11 @@ void TerminalScreen::send(std::string& bytes, int64_t now_ns) {
     if (bytes.empty()) {
         return;
     }
-    if (pace_.asks()) {
+    const bool asks = pace_.asks();
+    if (asks) {
         bytes += status_request;
-        set_emergency_answers(++unanswered_);  // before the request is on its way
+        ++unanswered_;
+        signals_.set_frame_answers(unanswered_, steady_now_ns() + last_answers_wait_ns);  // before the request is on its way
     }
     if (setup_.synchronized_update) {
         bytes.insert(0, begin_synchronized_update);
@@ -140,11 +160,14 @@ void TerminalScreen::send(std::string& bytes, int64_t now_ns) {
     }
     lost_ = !tty_.write_all(bytes);
     pace_.sent(now_ns, bytes.size());
+    if (asks) {
+        tell_answers_due(now_ns);
+    }
 }
 
-// The emergency bytes follow the console's cursor, or keep the terminal's own until the
+// The restore bytes follow the console's cursor, or keep the terminal's own until the
 // terminal has scrolled to where the page stands; they are rebuilt only when it moved.
-void TerminalScreen::prepare_emergency_bytes(const PageView& page) {
+void TerminalScreen::prepare_restore_bytes(const PageView& page) {
     const Place at = renderer_.start_scroll_pending() ? setup_.start_cursor : Place{page.cursor_row, page.cursor_column};
     const Place cursor{std::clamp(at.row, 0, std::max(setup_.size.rows - 1, 0)),
                        std::clamp(at.column, 0, std::max(setup_.size.columns - 1, 0))};
@@ -152,7 +175,7 @@ void TerminalScreen::prepare_emergency_bytes(const PageView& page) {
         return;
     }
     restore_cursor_ = cursor;
-    set_emergency_bytes(restore_bytes(caps_, setup_.synchronized_update, setup_.size, cursor));
+    signals_.set_restore_bytes(restore_bytes(caps_, setup_.synchronized_update, setup_.size, cursor));
 }
 
 }  // namespace term

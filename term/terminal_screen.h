@@ -1,4 +1,4 @@
-// The terminal as the modelled display: draws each frame in one write and keeps the emergency restore current.
+// The terminal as the modelled display: draws each frame in one write and keeps the signals' restore current.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,8 @@
 #include "term/link_pace.h"
 #include "term/renderer.h"
 #include "term/screen.h"
+#include "term/terminal_input.h"
+#include "term/terminal_signals.h"
 #include "term/tty.h"
 
 namespace term {
@@ -21,11 +23,13 @@ struct ScreenSetup {
     bool answers_status;       // the terminal answered a status request at start-up
     int64_t frame_ns;          // the modelled display's frame
     int start_scroll_rows = 0;  // the terminal scrolls up by these first (see Renderer)
+    bool quick_start = false;  // the start-up answers came as only over a fast link (LinkPace::quick_start_of)
 };
 
 class TerminalScreen final : public Screen {
 public:
-    TerminalScreen(Tty& tty, const Caps& caps, const ScreenSetup& setup, const PageView& start);
+    TerminalScreen(Tty& tty, TerminalInput& input, TerminalSignals& signals, const Caps& caps,
+                   const ScreenSetup& setup, const PageView& start);
 
     // Draws what changed since the last frame, in one write; nothing when nothing changed.
     // On a terminal that answers status requests, each frame ends with one, and while it
@@ -52,18 +56,21 @@ private:
     void compose(const PageView& page, size_t budget_bytes, bool in_order);
     void follow_resize();
     void follow_stop();
-    void prepare_emergency_bytes(const PageView& page);
+    void prepare_restore_bytes(const PageView& page);
     void take_answers(int64_t now_ns);
+    void tell_answers_due(int64_t now_ns);
     void send(std::string& bytes, int64_t now_ns);
 
     Tty& tty_;
+    TerminalInput& input_;
+    TerminalSignals& signals_;
     const Caps& caps_;
     ScreenSetup setup_;
     Renderer renderer_;
     LinkPace pace_;
     int unanswered_ = 0;  // status requests sent and not answered yet
     std::string out_;
-    std::optional<Place> restore_cursor_;  // where the emergency bytes put the cursor; none when out of date
+    std::optional<Place> restore_cursor_;  // where the restore bytes put the cursor; none when out of date
     bool start_over_ = false;
     bool held_ = false;  // frames were noted and not shown since the last frame drawn
     bool lost_ = false;

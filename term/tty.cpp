@@ -1,44 +1,15 @@
-// termios handling, the size ioctl, the cursor position report (CSI 6n) and status reports (CSI 5n) on /dev/tty.
+// termios handling, the size ioctl and the lock on /dev/tty.
 #include "term/tty.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <chrono>
-
-#include "term/emergency_restore.h"
-#include "term/reply_parser.h"
 #include "term/terminal_lock.h"
+#include "term/terminal_signals.h"
 #include "term/write_fully.h"
 
 namespace term {
-
-namespace {
-
-using Deadline = std::chrono::steady_clock::time_point;
-
-// Waits for input until the deadline; a signal on the way only shortens the wait.
-bool input_before(int fd, Deadline deadline) {
-    for (;;) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            return false;
-        }
-        pollfd p{fd, POLLIN, 0};
-        const int ready = poll(&p, 1, static_cast<int>(left.count()));
-        if (ready > 0) {
-            return true;
-        }
-        if (ready == 0 || errno != EINTR) {
-            return false;
-        }
-    }
-}
-
-}  // namespace
 
 Tty::~Tty() {
     restore();
@@ -55,7 +26,7 @@ bool Tty::open() {
     if (fd < 0) {
         return false;
     }
-    lock_fd_ = wait_for_terminal_lock();
+    lock_fd_ = wait_for_terminal_lock(fd);
     return adopt(fd);
 }
 
@@ -78,35 +49,12 @@ TerminalSize Tty::size() const {
     return {ws.ws_row, ws.ws_col};
 }
 
-ReplyParser Tty::query(const std::string& request, int status_reports, int timeout_ms) {
+void Tty::enter_query_mode() {
     termios quiet = saved_;
     quiet.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG));  // signal keys are inert from here on
     quiet.c_cc[VMIN] = 0;
     quiet.c_cc[VTIME] = 0;
     apply(quiet);
-    ReplyParser parser;
-    if (!write_all(request)) {
-        return parser;
-    }
-    const Deadline deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (parser.status_reports() < status_reports && input_before(fd_, deadline)) {
-        char buffer[64];
-        const ssize_t got = read(fd_, buffer, sizeof buffer);
-        if (got < 0 && (errno == EINTR || errno == EAGAIN)) {
-            continue;
-        }
-        if (got <= 0) {
-            break;
-        }
-        parser.feed(buffer, static_cast<size_t>(got));
-    }
-    return parser;
-}
-
-void Tty::give_back(const std::string& keys) {
-    for (const char key : keys) {
-        ioctl(fd_, TIOCSTI, &key);
-    }
 }
 
 void Tty::enter_run_mode(bool reads_answers) {
@@ -121,25 +69,6 @@ void Tty::enter_run_mode(bool reads_answers) {
     apply(run);
 }
 
-int Tty::take_status_reports() {
-    const int before = answers_.status_reports();
-    char buffer[256];
-    for (ssize_t got; (got = read(fd_, buffer, sizeof buffer)) > 0;) {  // the descriptor is non-blocking
-        answers_.feed(buffer, static_cast<size_t>(got));
-    }
-    typed_ += answers_.take_other_bytes();
-    return answers_.status_reports() - before;
-}
-
-int Tty::await_status_reports(int count, int timeout_ms) {
-    const Deadline deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    int came = take_status_reports();
-    while (came < count && input_before(fd_, deadline)) {
-        came += take_status_reports();
-    }
-    return came;
-}
-
 void Tty::enter_key_mode() {
     termios raw = saved_;
     raw.c_lflag &= static_cast<tcflag_t>(~(ISIG | ECHO | ECHONL | ICANON | IEXTEN));
@@ -147,42 +76,22 @@ void Tty::enter_key_mode() {
     raw.c_cc[VMIN] = 0;
     raw.c_cc[VTIME] = 0;
     tcflush(fd_, TCIFLUSH);
-    typed_.clear();
     apply(raw);
 }
 
 void Tty::apply(const termios& settings) {
-    note_settings_in_force(settings);  // what a stop and continue puts back
+    if (signals_ != nullptr) {
+        signals_->note_settings(settings);  // what a stop and continue puts back
+    }
     tcsetattr(fd_, TCSANOW, &settings);
     changed_ = true;
 }
 
-bool Tty::read_key(unsigned char& key) {
-    take_status_reports();
-    if (typed_.empty() && answers_.escape_pending()) {
-        if (escape_waited_) {
-            answers_.give_up_pending();
-            typed_ += answers_.take_other_bytes();
-        }
-        escape_waited_ = !escape_waited_;
-    } else {
-        escape_waited_ = false;
-    }
-    if (typed_.empty()) {
-        return false;
-    }
-    key = static_cast<unsigned char>(typed_.front());
-    typed_.erase(0, 1);
-    return true;
-}
-
 void Tty::restore() {
     if (fd_ >= 0 && changed_) {
-        for (const char key : typed_) {
-            ioctl(fd_, TIOCSTI, &key);
+        if (signals_ != nullptr) {
+            signals_->note_settings(saved_);
         }
-        typed_.clear();
-        note_settings_in_force(saved_);
         tcsetattr(fd_, TCSANOW, &saved_);
         changed_ = false;
     }

@@ -1,13 +1,13 @@
-// The controlling terminal: its size, its line discipline settings and the cursor position it reports.
+// The controlling terminal as a device: its size, its line discipline settings, the one-run lock, and writing to it.
 #pragma once
 
 #include <termios.h>
 
 #include <string>
 
-#include "term/reply_parser.h"
-
 namespace term {
+
+class TerminalSignals;
 
 struct TerminalSize {
     int rows = 0;
@@ -24,32 +24,22 @@ public:
     // false if fd is no terminal.
     bool adopt(int fd);
     int fd() const { return fd_; }
+    int lock_fd() const { return lock_fd_; }
     const termios& saved() const { return saved_; }
+    // Each change of the settings is noted there first, so that a stop and continue puts it back.
+    void report_settings_to(TerminalSignals* signals) { signals_ = signals; }
 
     TerminalSize size() const;
-    // Sends request and reads the replies until `status_reports` status reports have come
-    // or timeout_ms has passed; every byte read is in the parser. It leaves the terminal
-    // without echo, signal keys or canonical input, so that a late reply is not shown either.
-    ReplyParser query(const std::string& request, int status_reports, int timeout_ms);
-    // Puts keys back into the terminal's input queue, for the shell, where the terminal allows it.
-    void give_back(const std::string& keys);
-
+    // For the start-up request: no echo, signal keys or canonical input, so that a late
+    // answer is not shown either and can be read as soon as it has come.
+    void enter_query_mode();
     // During the run: signal keys, echo and output flow control off; typed keys stay queued.
     // Where the terminal's answers are read during the run, it is also non-canonical, so
     // that an answer can be read as soon as it has come.
     void enter_run_mode(bool reads_answers);
-    // The status reports that have come since the last call, read without waiting. Keys
-    // typed among them are kept, for read_key or, at the end, for the shell.
-    int take_status_reports();
-    // Waits up to timeout_ms for count status reports; answers how many came.
-    int await_status_reports(int count, int timeout_ms);
     // Waiting for a key: raw, without echo, with what was typed before thrown away.
     void enter_key_mode();
-    // Reads one key if one is there. An escape that is still alone at the next call is
-    // the Escape key; until then it may be the start of an answer.
-    bool read_key(unsigned char& key);
-    // Puts the keys read during the run back in the input queue, where the terminal allows
-    // it, and the user's settings back exactly.
+    // Puts the user's settings back exactly.
     void restore();
 
     // Writes everything, waiting for room as long as it takes; false if the terminal went away.
@@ -62,9 +52,7 @@ private:
     int lock_fd_ = -1;
     termios saved_{};
     bool changed_ = false;
-    ReplyParser answers_;  // of the run
-    std::string typed_;    // keys read with the answers, not yet handed on
-    bool escape_waited_ = false;  // read_key found a lone escape the last time
+    TerminalSignals* signals_ = nullptr;
 };
 
 }  // namespace term

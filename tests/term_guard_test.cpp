@@ -10,8 +10,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "term/emergency_restore.h"
 #include "term/guard.h"
+#include "term/terminal_signals.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ struct Body {
 class Guarded : public testing::TestWithParam<Body> {};
 
 // The run happens in a child that has the pty as its controlling terminal, with the
-// terminal in run settings and the emergency restore installed, as the program has it.
+// terminal in run settings and the signals' restore installed, as the program has it.
 TEST_P(Guarded, GivesTheTerminalBackAndReportsOnlyWhenSomethingEscapes) {
     int master = -1, slave = -1, errors[2];
     ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
@@ -61,11 +61,13 @@ TEST_P(Guarded, GivesTheTerminalBackAndReportsOnlyWhenSomethingEscapes) {
         setsid();
         ioctl(slave, TIOCSCTTY, 0);
         dup2(errors[1], STDERR_FILENO);
-        term::install_emergency_restore(slave, user);
-        term::set_emergency_bytes(restore);
+        static term::TerminalSignals signals;
+        signals.reserve(slave);
+        signals.install(user, -1);
+        signals.set_restore_bytes(restore);
         termios run = user;
         run.c_lflag &= static_cast<tcflag_t>(~(ISIG | ECHO | ICANON));
-        term::note_settings_in_force(run);
+        signals.note_settings(run);
         tcsetattr(slave, TCSANOW, &run);
         _exit(term::run_guarded(GetParam().run));
     }

@@ -31,12 +31,13 @@ struct Step {
 struct PaceCase {
     const char* name;
     std::vector<Step> steps;
+    bool quick_start = false;  // the start-up answers came as only over a fast link
 };
 
 class LinkPaceSteps : public testing::TestWithParam<PaceCase> {};
 
 TEST_P(LinkPaceSteps, BudgetsEachFrameByTheRateTheAnswerBeforeShowed) {
-    LinkPace pace(true, frame_ns);
+    LinkPace pace(true, frame_ns, GetParam().quick_start);
     size_t step = 0;
     double looked_at = 0;
     const auto ns = [](double frames) { return static_cast<int64_t>(frames * frame_ns); };
@@ -64,13 +65,29 @@ constexpr size_t unlimited = LinkPace::unlimited;
 INSTANTIATE_TEST_SUITE_P(
     Cases, LinkPaceSteps,
     testing::Values(
-        // Each frame answered by the next look, even one that comes only after the pause.
+        // Each frame answered by the next look, even one that comes only after the pause;
+        // without a quick start that is no proof of a fast link, and it is asked on.
         PaceCase{"AFastTerminalIsNeverLimited",
                  {{Event::send, 1, 500, unlimited, true, true},
                   {Event::answer, 2, 0, unlimited, false, true},
                   {Event::send, 2, 2000, unlimited, true, true},
                   {Event::answer, 3, 0, unlimited, false, true},
                   {Event::send, 3, 60, unlimited, true, true}}},
+        // A quick start, then a frame answered by the next look: no more asking.
+        PaceCase{"AQuickStartAndOneQuickFrameEndTheAsking",
+                 {{Event::send, 1, 500, unlimited, true, true},
+                  {Event::answer, 2, 0, unlimited, false, false},
+                  {Event::send, 2, 2000, unlimited, false, false}},
+                 true},
+        // A link slow with its first frame is asked for the whole run, however fast it is later.
+        PaceCase{"OneSlowAnswerFirstKeepsTheAsking",
+                 {{Event::send, 1, 500, unlimited, true, true},
+                  {Event::answer, 3, 0, 250, false, true},
+                  {Event::send, 3, 250, 250, true, true},
+                  {Event::answer, 4, 0, 375, false, true},
+                  {Event::send, 4, 375, 375, true, true},
+                  {Event::answer, 5, 0, 562, false, true}},
+                 true},
         // 19,200 baud: 330 bytes take 172 ms, answered at the 13th boundary after; then the
         // budget is what came in one frame, and a small frame is never cut below 16 bytes.
         PaceCase{"ASlowLinkBudgetsWhatArrivesInAFrame",
@@ -97,6 +114,16 @@ INSTANTIATE_TEST_SUITE_P(
                   {Event::silence, 238, 0, unlimited, false, false},
                   {Event::answer, 240, 0, unlimited, false, false}}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Start-up answers spread over a 64th of a frame or less are quick; at 115,200 baud the
+// request's bytes between its status requests take a sixth of a frame.
+TEST(LinkPace, TakesAStartAsQuickOnlyWithinA64thOfAFrame) {
+    EXPECT_TRUE(LinkPace::quick_start_of(0, frame_ns)) << "answers in one write";
+    EXPECT_TRUE(LinkPace::quick_start_of(frame_ns / 64, frame_ns));
+    EXPECT_FALSE(LinkPace::quick_start_of(frame_ns / 64 + 1, frame_ns));
+    EXPECT_FALSE(LinkPace::quick_start_of(frame_ns / 6, frame_ns));
+    EXPECT_FALSE(LinkPace::quick_start_of(-1, frame_ns)) << "never answered whole";
+}
 
 TEST(LinkPace, ATerminalThatDoesNotAnswerIsNeverWaitedFor) {
     LinkPace pace(false, frame_ns);

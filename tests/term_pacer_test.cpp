@@ -15,6 +15,7 @@
 
 #include "model/machine.h"
 #include "term/key_reader.h"
+#include "term/terminal_input.h"
 #include "term/pacer.h"
 #include "term/tty.h"
 
@@ -59,7 +60,7 @@ class PacerFrames : public testing::TestWithParam<PacingCase> {};
 TEST_P(PacerFrames, SleepsToTheFrameBoundariesTheVirtualClockCrossesAndNoOthers) {
     model::Machine machine;
     FakeClock clock(GetParam().stopped_in_sleep);
-    term::KeyReader keys(nullptr);
+    term::KeyReader keys(nullptr, nullptr);
     term::Pacer pacer(machine, nullptr, keys, clock);
     machine.set_host(&pacer);
     const int64_t start_ns = machine.now_ns();
@@ -107,7 +108,7 @@ class PacerAtASpeed : public testing::TestWithParam<SpeedCase> {};
 TEST_P(PacerAtASpeed, SleepsToTheFramesShownAtTheirScaledTimes) {
     model::Machine machine;
     FakeClock clock(-1);
-    term::KeyReader keys(nullptr);
+    term::KeyReader keys(nullptr, nullptr);
     term::Pacer pacer(machine, nullptr, keys, clock, GetParam().speed);
     machine.set_host(&pacer);
     const int64_t start_ns = machine.now_ns();
@@ -174,6 +175,7 @@ protected:
     void SetUp() override {
         ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0);
         ASSERT_TRUE(tty_.adopt(slave_));
+        input_.attach(slave_, nullptr);
     }
     void TearDown() override { close(master_); }
 
@@ -200,10 +202,11 @@ protected:
     int master_ = -1;
     int slave_ = -1;
     term::Tty tty_;
+    term::TerminalInput input_;
 };
 
 TEST_F(KeysOnAPty, AwaitsAKeyTypedAfterTheWaitBeganRawAndWithoutEcho) {
-    term::KeyReader keys(&tty_);
+    term::KeyReader keys(&tty_, &input_);
     type_echoed("early");
     uint16_t key = 0;
     EXPECT_FALSE(keys.next(key)) << "keys typed before the wait are thrown away";
@@ -222,7 +225,7 @@ TEST_F(KeysOnAPty, AwaitsAKeyTypedAfterTheWaitBeganRawAndWithoutEcho) {
 }
 
 TEST(KeysWithoutATerminal, PressEnterAtOnce) {
-    term::KeyReader keys(nullptr);
+    term::KeyReader keys(nullptr, nullptr);
     uint16_t key = 0;
     ASSERT_TRUE(keys.next(key));
     EXPECT_EQ(key, 0x1C0D);

@@ -6,6 +6,7 @@
 #include <pty.h>
 #include <sched.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -229,6 +230,8 @@ void wait_until_delivered(pid_t pid, int signal_number, int64_t bound_ms) {
 [[noreturn]] void start_child(const Script& script, int slave, const std::string& binary, int reports,
                               int orders) {
     setsid();
+    const rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);  // the cases that end the program by a crash signal leave no core behind
     if (script.without_terminal) {
         redirect(0, "/dev/null", O_RDONLY);
         redirect(1, "/dev/null", O_WRONLY);
@@ -348,7 +351,27 @@ void Session::emulator_replied(const char* bytes, size_t length) {
         ioctl(master_, FIONREAD, &queued);
         queued_at_answers_.push_back(queued);
     }
+    if (script_.reply_delay_ms > 0) {
+        delayed_replies_.push_back({monotonic_ns() + script_.reply_delay_ms * 1'000'000, answer});
+        return;
+    }
     reply(answer.data(), answer.size());
+}
+
+// Sends the delayed answers that are due; all of them, each at its time, once the program has ended.
+void Session::release_replies(bool all) {
+    while (!delayed_replies_.empty()) {
+        const int64_t wait_ns = delayed_replies_.front().first - monotonic_ns();
+        if (wait_ns > 0 && !all) {
+            return;
+        }
+        if (wait_ns > 0) {
+            std::this_thread::sleep_for(std::chrono::nanoseconds(wait_ns));
+        }
+        const std::string answer = std::move(delayed_replies_.front().second);
+        delayed_replies_.erase(delayed_replies_.begin());
+        reply(answer.data(), answer.size());
+    }
 }
 
 // What the link could have carried since it last fell idle, beyond what it has carried.
@@ -439,6 +462,15 @@ int Session::execute(const std::string& binary) {
     bool ended = false;
     do_steps();
     while (!ended) {
+        release_replies(false);
+        if (storm_signal_ != 0) {
+            kill(program_, storm_signal_);
+        }
+        if (typed_ && !input_read_) {
+            int waiting = 0;
+            input_read_ = ioctl(slave_, FIONREAD, &waiting) == 0 && waiting == 0;
+            if (input_read_) do_steps();
+        }
         const int64_t now = monotonic_ns() - start;
         // Sampled before reaping, so the last sample holds the ended program's figures too.
         uint64_t count = 0;
@@ -474,6 +506,7 @@ int Session::execute(const std::string& binary) {
             link_free_ns_ = std::max(link_free_ns_, monotonic_ns() - start);  // nothing to carry
         }
     }
+    release_replies(true);
     drain();
     tcgetattr(slave_, &after_);
     for (const int fd : {job_reports_, job_orders_}) {
@@ -563,9 +596,14 @@ void Session::take_output(const std::string& bytes, int64_t at_ns) {
     feed_output_to(output_.size());
 }
 
+// A terminal that knows only the plain position report takes the extended request for the plain one.
 void Session::feed_output_to(size_t end) {
     if (end > fed_) {
-        feed(output_.substr(fed_, end - fed_));
+        std::string bytes = output_.substr(fed_, end - fed_);
+        for (size_t at; script_.extended_answered_plainly && (at = bytes.find("\033[?6n")) != std::string::npos;) {
+            bytes.erase(at + 2, 1);
+        }
+        feed(bytes);
         fed_ = end;
     }
 }
@@ -579,6 +617,7 @@ bool Session::reached(Moment moment) const {
     case Moment::stopped: return stopped_;
     case Moment::title_redrawn: return title_redrawn_;
     case Moment::wipe_begun: return wipe_begun_;
+    case Moment::input_read: return input_read_;
     }
     return false;
 }
@@ -622,6 +661,11 @@ void Session::act(const Step& step) {
     }
     case Act::type:
         reply(step.keys.data(), step.keys.size());
+        typed_ = true;
+        input_read_ = false;
+        break;
+    case Act::storm:
+        storm_signal_ = step.signal_number;
         break;
     case Act::resize: {
         const winsize new_size{static_cast<unsigned short>(step.rows), static_cast<unsigned short>(step.columns),
@@ -667,6 +711,30 @@ std::string Session::queued_input() {
     for (ssize_t got; (got = read(slave_, buffer, sizeof buffer)) > 0;) {
         queued.append(buffer, static_cast<size_t>(got));
     }
+    return queued;
+}
+
+std::string Session::queued_bytes(size_t expected) {
+    termios raw{};
+    tcgetattr(slave_, &raw);
+    const termios kept = raw;
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(slave_, TCSANOW, &raw);
+    std::string queued;
+    const int64_t give_up = monotonic_ns() + script_.timeout_ms * 1'000'000;
+    for (;;) {
+        pollfd p{slave_, POLLIN, 0};
+        char buffer[4096];
+        const ssize_t got = poll(&p, 1, queued.size() < expected ? poll_ms : 0) > 0 ? read(slave_, buffer, sizeof buffer) : 0;
+        if (got > 0) {
+            queued.append(buffer, static_cast<size_t>(got));
+        } else if (queued.size() >= expected || monotonic_ns() > give_up) {
+            break;
+        }
+    }
+    tcsetattr(slave_, TCSANOW, &kept);
     return queued;
 }
 

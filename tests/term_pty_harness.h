@@ -24,6 +24,7 @@ enum class Moment {
     title_redrawn,  // a frame holding the title has been drawn since the program was continued or resized
     wipe_begun,   // a frame without the title has been drawn after the first that held it: the wipe's
                   // first, as the pause draws nothing
+    input_read,   // the program has read every byte the last type step put in its input queue
 };
 
 enum class Act {
@@ -34,6 +35,7 @@ enum class Act {
     say,      // writes keys (text) to the terminal as another program, the shell, would
     hang_up,  // closes the terminal's master side: the terminal is gone
     resume,   // brings the stopped program back to the foreground and continues it, as fg does
+    storm,    // sends signal_number again and again, at every look, until the program has ended
 };
 
 struct Step {
@@ -52,6 +54,7 @@ inline Step resize_at(Moment moment, int rows, int columns) { return {moment, Ac
 inline Step say_at(Moment moment, std::string text) { return {moment, Act::say, 0, std::move(text), 0, 0}; }
 inline Step hang_up_at(Moment moment) { return {moment, Act::hang_up, 0, {}, 0, 0}; }
 inline Step resume_at(Moment moment) { return {moment, Act::resume, 0, {}, 0, 0}; }
+inline Step storm_at(Moment moment, int signal_number) { return {moment, Act::storm, signal_number, {}, 0, 0}; }
 
 struct Script {
     int rows = 25;
@@ -78,6 +81,11 @@ struct Script {
     // each query when it reaches it, in order.
     int64_t link_bytes_per_s = 0;
     bool reports_sync = false;   // answer a request for mode 2026 as a terminal that has it
+    // The emulator's answers reach the program this much later: the round trip of a remote
+    // link, or a terminal slow to answer. Those still on their way when the program ends
+    // arrive all the same, for the shell.
+    int64_t reply_delay_ms = 0;
+    bool extended_answered_plainly = false;  // answers CSI ? 6 n with a plain report, as st does
     int64_t timeout_ms = 20000;  // a bound for a run that hangs, never reached by a sound one
 };
 
@@ -141,6 +149,9 @@ public:
     const std::vector<int>& queued_at_status_answers() const { return queued_at_answers_; }
     // What is left in the terminal's input queue for the next program (the shell) to read.
     std::string queued_input();
+    // The same, unfinished lines included, waiting (within the script's bound) for at least
+    // `expected` bytes, since a long input is handed over in parts.
+    std::string queued_bytes(size_t expected = 0);
     const termios& settings_before() const { return before_; }
     const termios& settings_after() const { return after_; }
     const rusage& usage() const { return usage_; }
@@ -172,6 +183,7 @@ private:
     enum class LinkRead { got, waited, failed };
     LinkRead read_through_link(int64_t read_at, std::string& bytes);
     void hear_job_shell();
+    void release_replies(bool all);
 
     Script script_;
     VTerm* vt_ = nullptr;
@@ -208,6 +220,10 @@ private:
     std::vector<int> queued_at_answers_;
     int64_t hung_up_ns_ = -1;
     std::vector<std::pair<int64_t, uint64_t>> write_counts_;  // (moment, write calls so far)
+    std::vector<std::pair<int64_t, std::string>> delayed_replies_;  // (when due, bytes), in order
+    bool typed_ = false;     // a type step has put keys in the input queue
+    bool input_read_ = false;
+    int storm_signal_ = 0;
 };
 
 }  // namespace pty_harness

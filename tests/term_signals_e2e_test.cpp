@@ -2,11 +2,14 @@
 // a terminal that goes away, a second run on the same terminal, and no terminal at all.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -19,8 +22,10 @@ using pty_harness::hang_up_at;
 using pty_harness::picture_at;
 using pty_harness::resume_at;
 using pty_harness::say_at;
+using pty_harness::resize_at;
 using pty_harness::signal_at;
 using pty_harness::Step;
+using pty_harness::storm_at;
 using pty_harness::type_at;
 
 void expect_user_settings(const termios& now, const termios& user) {
@@ -98,6 +103,220 @@ TEST_P(JobControl, StopsWithTheTerminalGivenBackAndGoesOnWhenContinued) {
 INSTANTIATE_TEST_SUITE_P(Signals, JobControl, testing::Values(SIGTSTP, SIGTTIN, SIGTTOU),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
+// Every signal whose default ends the process ends the run as it would, with the terminal
+// given back first: the user's settings, the cursor shown, the plain rendition.
+class EndingSignal : public testing::TestWithParam<int> {};
+
+TEST_P(EndingSignal, GivesTheTerminalBackAndEndsTheRunAsItWould) {
+    Script script = script_with(25, 80, user_lines(3));
+    script.steps.push_back(signal_at(Moment::title_shown, GetParam()));
+    Session run(script);
+    const int status = run.execute(VORTANE_BINARY);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+    EXPECT_EQ(WTERMSIG(status), GetParam());
+
+    EXPECT_TRUE(run.picture().cursor_visible);
+    EXPECT_TRUE(run.pen_is_plain());
+    expect_settings_restored(run);
+    EXPECT_EQ(run.queued_input(), "") << "no answer reached the shell";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, EndingSignal,
+    testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+                    SIGXFSZ, SIGPWR, SIGSYS, SIGTRAP, SIGIO, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGRTMIN, SIGRTMIN + 5,
+                    SIGRTMAX),
+    [](const auto& info) {
+        const int s = info.param;
+        return s >= SIGRTMIN ? "RT" + std::to_string(s - SIGRTMIN) : std::string(sigabbrev_np(s));
+    });
+
+// A signal ignored when the program started (as nohup leaves SIGHUP) stays ignored.
+TEST(IgnoredSignal, StaysIgnoredAndTheRunEndsAsUsual) {
+    Script script = script_with(25, 80, user_lines(3));
+    script.ignored_signals = {SIGUSR1};
+    script.steps.push_back(signal_at(Moment::title_shown, SIGUSR1));
+    Session run(script);
+    EXPECT_EQ(exit_status(run.execute(VORTANE_BINARY)), 0);
+    expect_wiped(run.picture());
+    expect_settings_restored(run);
+}
+
+// Keys typed before a signal ends the run are the shell's afterwards: on a terminal whose
+// input the run never reads, and on one whose late answers it was reading when the keys came.
+struct KeysThenSignal {
+    const char* name;
+    int64_t reply_delay_ms;
+    Moment signal_moment;
+};
+
+class KeysBeforeTheSignal : public testing::TestWithParam<KeysThenSignal> {};
+
+TEST_P(KeysBeforeTheSignal, ComeBackForTheShell) {
+    Script script = script_with(25, 80, user_lines(3));
+    script.reply_delay_ms = GetParam().reply_delay_ms;
+    script.steps.push_back(type_at(Moment::title_shown, "echo typed\r"));
+    script.steps.push_back(signal_at(GetParam().signal_moment, SIGTERM));
+    Session run(script);
+    const int status = run.execute(VORTANE_BINARY);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_EQ(run.queued_bytes(), "echo typed\n");
+    expect_settings_restored(run);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, KeysBeforeTheSignal,
+    testing::Values(KeysThenSignal{"FastTerminal", 0, Moment::title_shown},
+                    KeysThenSignal{"KeysReadAmongLateAnswers", 1000, Moment::input_read}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A stop the program cannot see (SIGSTOP) leaves the terminal as the shell then makes it;
+// continued, the run finds the settings changed, takes the terminal again and draws anew.
+TEST(JobControl, AnUnseenStopIsFoundOutOnTheContinue) {
+    Script script = script_with(25, 80, user_lines(3));
+    script.job_control = true;
+    script.steps = {signal_at(Moment::title_shown, SIGSTOP),
+                    say_at(Moment::stopped, "\r\n[1]+  Stopped    vortane\r\n$ fg\r\n"),
+                    resume_at(Moment::stopped),
+                    picture_at(Moment::title_redrawn)};
+    Session run(script);
+    EXPECT_EQ(exit_status(run.execute(VORTANE_BINARY)), 0);
+
+    ASSERT_EQ(run.pictures().size(), 1u) << "the page was drawn again";
+    const Picture& continued = run.pictures()[0];
+    EXPECT_EQ(continued.settings.c_lflag & (ISIG | ECHO), 0u) << "the run's settings again";
+    EXPECT_EQ(continued.row_text(3), padded(title_line, 80));
+    for (int row = 0; row < 25; ++row) {
+        EXPECT_EQ(continued.row_text(row).find("Stopped"), std::string::npos) << "what the shell wrote is gone";
+    }
+    expect_wiped(run.picture());
+    expect_settings_restored(run);
+}
+
+// A window change while the job is stopped goes to the shell, the foreground then; the run
+// measures the terminal again once continued and draws at the new size.
+TEST(JobControl, AResizeWhileStoppedIsSeenOnceContinued) {
+    Script script = script_with(25, 80, user_lines(3));
+    script.job_control = true;
+    script.steps = {signal_at(Moment::title_shown, SIGTSTP),
+                    resize_at(Moment::stopped, 12, 24),
+                    say_at(Moment::stopped, "\r\n[1]+  Stopped    vortane\r\n$ fg\r\n"),
+                    resume_at(Moment::stopped),
+                    picture_at(Moment::title_redrawn)};
+    Session run(script);
+    EXPECT_EQ(exit_status(run.execute(VORTANE_BINARY)), 0);
+
+    ASSERT_EQ(run.pictures().size(), 1u);
+    const Picture& redrawn = run.pictures()[0];
+    EXPECT_EQ(redrawn.row_text(3), title_line.substr(0, 24)) << "the title cut at the new width";
+    EXPECT_EQ(redrawn.row_text(4), blank_row(24)) << "and nothing of it wrapped onto the next row";
+    const size_t stop = run.output().find('\x18');  // the restore's CAN, as the run stopped
+    ASSERT_NE(stop, std::string::npos);
+    const std::string after = run.output().substr(stop);
+    const std::regex address("\x1b\\[([0-9]+);([0-9]+)H|\x1b\\[([0-9]+)G");
+    for (auto it = std::sregex_iterator(after.begin(), after.end(), address); it != std::sregex_iterator(); ++it) {
+        const std::smatch& m = *it;
+        if (m[1].matched) {
+            EXPECT_LE(std::stoi(m[1]), 12) << "a row past the new height";
+            EXPECT_LE(std::stoi(m[2]), 24) << "a column past the new width";
+        } else {
+            EXPECT_LE(std::stoi(m[3]), 24) << "a column past the new width";
+        }
+    }
+    expect_wiped(run.picture());
+    expect_settings_restored(run);
+}
+
+size_t count_of(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+// A continue without a stop (kill -CONT) takes nothing back: the page is not drawn again over
+// the user's lines, and the run ends with the cursor shown, even under a storm of them.
+struct Continues {
+    const char* name;
+    Step step;
+};
+
+class ContinueWithoutAStop : public testing::TestWithParam<Continues> {};
+
+TEST_P(ContinueWithoutAStop, LeavesTheScreenAloneAndEndsWithTheCursorShown) {
+    Script script = script_with(25, 80, user_lines(3));
+    script.steps.push_back(GetParam().step);
+    Session run(script);
+    EXPECT_EQ(exit_status(run.execute(VORTANE_BINARY)), 0);
+
+    EXPECT_EQ(count_of(run.output(), "Vortane"), 1u) << "the page was drawn again";
+    expect_wiped(run.picture());
+    expect_settings_restored(run);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, ContinueWithoutAStop,
+    testing::Values(Continues{"One", signal_at(Moment::title_shown, SIGCONT)},
+                    Continues{"AStormToTheEnd", storm_at(Moment::title_shown, SIGCONT)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Without a descriptor to spare for the restore, the terminal is left exactly as it was.
+TEST(FewDescriptors, LeaveTheTerminalAloneAndSaySo) {
+    Script script = script_with(25, 80, user_lines(3));
+    script.shell_command = "ulimit -n 5 && exec \"$VORTANE\"";
+    script.stderr_path = testing::TempDir() + "vortane_fds" + std::to_string(getpid());
+    Session run(script);
+    EXPECT_EQ(exit_status(run.execute(VORTANE_BINARY)), 1);
+
+    std::ifstream in(script.stderr_path);
+    std::stringstream report;
+    report << in.rdbuf();
+    std::remove(script.stderr_path.c_str());
+    EXPECT_NE(report.str().find("vortane: no file descriptor is left"), std::string::npos) << report.str();
+    EXPECT_EQ(run.output(), "") << "nothing written to the terminal";
+    expect_settings_restored(run);
+}
+
+// Whether another user may run the binary: every folder above it searchable, and the file executable, by all.
+bool others_may_run(const std::string& binary) {
+    struct stat node {};
+    for (std::string path = binary; !path.empty() && path != "/"; path = path.substr(0, path.rfind('/'))) {
+        if (stat(path.c_str(), &node) != 0 || (node.st_mode & S_IXOTH) == 0) return false;
+        if (path.find('/') == std::string::npos) break;
+    }
+    return access("/usr/bin/setpriv", X_OK) == 0;
+}
+
+// A user who may only write to the terminal's device node (here: not its owner, the node
+// writable by others) still takes the lock, so that a second run waits for the first.
+TEST(OverlappingRuns, TheLockHoldsForAUserWhoMayOnlyWriteToTheTerminal) {
+    if (!others_may_run(VORTANE_BINARY)) {
+        GTEST_SKIP() << "another user cannot run " << VORTANE_BINARY;
+    }
+    Script script = script_with(25, 80, user_lines(3));
+    const std::string as_nobody = "setpriv --reuid=65534 --regid=65534 --clear-groups \"$VORTANE\"";
+    script.shell_command = "chmod 602 \"$(tty)\"; trap : USR1; " + as_nobody + " & first=$!; wait $first; " +
+                           as_nobody + "; second=$?; wait $first; exit $(( $? * 16 + second ))";
+    script.steps = {signal_at(Moment::title_shown, SIGUSR1)};
+    Session run(script);
+    EXPECT_EQ(exit_status(run.execute(VORTANE_BINARY)), 0);
+
+    expect_settings_restored(run);
+    EXPECT_EQ(run.output().find("cannot lock"), std::string::npos) << run.output();
+    EXPECT_NE(run.output().find("vortane: waiting for another run on this terminal to end"), std::string::npos)
+        << "the second run waited for the first";
+}
+
+// A run stopped in the background (it touched the terminal: SIGTTOU) holds no lock, so the
+// run in the foreground goes on at once instead of waiting for it for ever.
+TEST(OverlappingRuns, AStoppedRunKeepsNoOtherWaiting) {
+    Script script = script_with(25, 80, user_lines(3));
+    script.shell_command = "set -m; \"$VORTANE\" & \"$VORTANE\"; status=$?; kill -KILL %1; exit $status";
+    Session run(script);
+    EXPECT_EQ(exit_status(run.execute(VORTANE_BINARY)), 0);
+    expect_settings_restored(run);
+}
+
 // The terminal goes away during the pause, with SIGHUP ignored as nohup leaves it: the run
 // ends normally, without writing frame after frame into a terminal that is gone.
 TEST(TerminalGone, EndsTheRunWithoutDrawingAgain) {
@@ -139,6 +358,8 @@ TEST(OverlappingRuns, EachGivesTheUsersSettingsBack) {
 
     expect_settings_restored(run);
     expect_wiped(run.picture());
+    EXPECT_NE(run.output().find("vortane: waiting for another run on this terminal to end"), std::string::npos)
+        << "the second run says why it waits";
 }
 
 // Without a controlling terminal the modelled screen is seen by nobody: the report of a

@@ -35,6 +35,7 @@ protected:
         winsize size{25, 80, 0, 0};
         ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &size), 0);
         ASSERT_TRUE(tty_.adopt(slave_));
+        input_.attach(slave_, nullptr);
         tty_.enter_run_mode(true);
         page_.rows = 25;
         page_.columns = 80;
@@ -48,7 +49,7 @@ protected:
                                       frame_ns};
         PageView start = page_;
         start.cursor_visible = true;
-        return term::TerminalScreen(tty_, caps, setup, start);
+        return term::TerminalScreen(tty_, input_, signals_, caps, setup, start);
     }
     void put(int row, const std::string& text) {
         std::transform(text.begin(), text.end(), page_.cells.begin() + row * 80,
@@ -84,6 +85,8 @@ protected:
     int master_ = -1;
     int slave_ = -1;
     term::Tty tty_;
+    term::TerminalInput input_;
+    term::TerminalSignals signals_;
     term::Caps caps_ = xterm_like_caps();
     PageView page_;
 };
@@ -108,7 +111,8 @@ TEST_F(ScreenOnAPty, AFrameWaitsForTheAnswerAndTheChangesMeanwhileMergeIntoTheNe
     EXPECT_NE(merged.find("Berry"), std::string::npos);
     EXPECT_EQ(merged.find(status_request), merged.size() - status_request.size()) << "one request, at the end";
 
-    tty_.restore();  // the keys typed among the answers go back to the input queue
+    input_.give_back();  // the keys typed among the answers go back to the input queue
+    tty_.restore();
     char buffer[16] = {};
     EXPECT_EQ(std::string(buffer, static_cast<size_t>(std::max<ssize_t>(read(slave_, buffer, sizeof buffer), 0))),
               "ls\n");
@@ -202,7 +206,7 @@ private:
 TEST_F(ScreenOnAPty, ThePacerLooksAtEachBoundaryOfALongWaitOnlyWhileAnAnswerIsDue) {
     model::Machine machine;
     FakeClock clock;
-    term::KeyReader keys(nullptr);
+    term::KeyReader keys(nullptr, nullptr);
     term::TerminalScreen screen = this->screen(caps_);
     term::Pacer pacer(machine, &screen, keys, clock);
     machine.set_host(&pacer);
@@ -241,7 +245,7 @@ TEST_P(KeysAmongAnswers, AreReadOneAtATimeAndTheAnswersAreNot) {
     for (const std::string& typed : GetParam().typed) {
         send_from_terminal(typed);
         unsigned char key = 0;
-        found += tty_.read_key(key) ? static_cast<char>(key) : '-';
+        found += input_.read_key(key) ? static_cast<char>(key) : '-';
     }
     EXPECT_EQ(found, GetParam().keys);
 }
