@@ -94,6 +94,6 @@ INSTANTIATE_TEST_SUITE_P(
     Bodies, Guarded,
     testing::Values(Body{"AnExceptionEscapes", throws_mid_run, 1, "the adapter has no such video mode"},
                     Body{"NothingEscapes", ends_normally, 0, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test_case) { return std::string(test_case.param.name); });
 
 }  // namespace

@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {Event::silence, 237, 0, unlimited, true, true},
                   {Event::silence, 238, 0, unlimited, false, false},
                   {Event::answer, 240, 0, unlimited, false, false}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST(LinkPace, ATerminalThatDoesNotAnswerIsNeverWaitedFor) {
     LinkPace pace(false, frame_ns);

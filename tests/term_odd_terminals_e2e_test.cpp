@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Panel::top_left},
         OddTerminal{"ATypedAheadShiftF3IsAKeyNotTheAnswer", 25, 80, -1, -1, {}, true, "",
                     {type_at(Moment::query_sent, "\033[1;2R")}, Panel::below_the_users_lines}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test_case) { return std::string(test_case.param.name); });
 
 // The terminal grows from 80 x 25 to 100 x 40 during the pause and takes five lines back
 // from its history, as many do. The page is drawn again at the top left, and the run

@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PacingCase{"ALongWaitThenSmallSteps", {5.5, 5.7, 6.1}, {1, 5, 6, 7}},
                     PacingCase{"AStopHoldsVirtualTimeWhereItWas", {1.5, 2.5, 3.5}, {1, 2, 3, 4}, 1},
                     PacingCase{"AStopDuringALongWaitHoldsItToo", {5.5, 6.1}, {1, 5, 6, 7}, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test_case) { return std::string(test_case.param.name); });
 
 class KeysOnAPty : public testing::Test {
 protected:

@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(DuringTheQuery{"CtrlC", type_at(Moment::query_sent, "\x03")},
                     DuringTheQuery{"CtrlBackslash", type_at(Moment::query_sent, "\x1c")},
                     DuringTheQuery{"WindowChange", signal_at(Moment::query_awaited, SIGWINCH)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test_case) { return std::string(test_case.param.name); });
 
 // Stopped during the pause, the run gives the terminal back to the shell; continued, it takes
 // the terminal again, draws the page afresh over what the shell wrote, and ends as usual.
@@ -96,7 +96,7 @@ TEST_P(JobControl, StopsWithTheTerminalGivenBackAndGoesOnWhenContinued) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, JobControl, testing::Values(SIGTSTP, SIGTTIN, SIGTTOU),
-                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+                         [](const auto& test_case) { return std::string(sigabbrev_np(test_case.param)); });
 
 // The terminal goes away during the pause, with SIGHUP ignored as nohup leaves it: the run
 // ends normally, without writing frame after frame into a terminal that is gone.
