@@ -8,7 +8,6 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -20,7 +19,6 @@ namespace term {
 
 namespace {
 
-constexpr size_t most_bytes = 512;
 // The terminal is non-blocking: a terminal that has stopped reading gets what fits, and
 // the handler waits at most this long each time for room for the rest.
 constexpr int restore_wait_ms = 100;
@@ -32,9 +30,12 @@ constexpr std::chrono::milliseconds answers_wait{100};
 constexpr char answer_start[] = "\033[";  // then 0 or 3, and n
 constexpr size_t answer_length = 4;
 
+// Sized by the program to the longest string it has set (the entry's strings make it any length).
+// Never freed while it may be live: it stays for handlers that come even as the process exits.
 struct Bytes {
-    char bytes[most_bytes];
-    size_t length;
+    char* bytes = nullptr;
+    size_t capacity = 0;
+    size_t length = 0;
 };
 
 // Written by the program, read by the handlers: each pair is filled on the side not in use, then swapped.
@@ -205,8 +206,15 @@ void note_settings_in_force(const termios& settings) {
 void set_emergency_bytes(const std::string& bytes) {
     const int spare = 1 - live_bytes.load();
     Bytes& buffer = byte_buffers[spare];
-    buffer.length = std::min(bytes.size(), most_bytes);
-    std::memcpy(buffer.bytes, bytes.data(), buffer.length);
+    if (buffer.capacity < bytes.size()) {
+        delete[] buffer.bytes;  // the spare buffer: no handler reads it
+        buffer.bytes = new char[bytes.size()];
+        buffer.capacity = bytes.size();
+    }
+    buffer.length = bytes.size();
+    if (buffer.length > 0) {
+        std::memcpy(buffer.bytes, bytes.data(), buffer.length);
+    }
     live_bytes.store(spare);
 }
 

@@ -12,6 +12,7 @@
 #include "main/vortane.h"
 #include "model/machine.h"
 #include "term/emergency_restore.h"
+#include "term/environment_size.h"
 #include "term/guard.h"
 #include "term/line_screen.h"
 #include "term/model_page.h"
@@ -72,15 +73,6 @@ struct Terminal {
     term::Answers answers;
 };
 
-// A size the environment gives, for a terminal that tells none and cannot be measured.
-term::TerminalSize size_from_environment() {
-    const char* lines = std::getenv("LINES");
-    const char* columns = std::getenv("COLUMNS");
-    const int rows = lines != nullptr ? std::atoi(lines) : 0;
-    const int width = columns != nullptr ? std::atoi(columns) : 0;
-    return rows > 0 && width > 0 ? term::TerminalSize{rows, width} : term::TerminalSize{};
-}
-
 // Asks where the cursor is and, if tabs may be used, where a tab from column 1
 // lands, so that tab stops set by the user never misplace a cell; a terminal that
 // tells no size is measured. The cursor then goes back. The tab is only sent when the
@@ -100,7 +92,7 @@ void ask(Terminal& terminal, bool ask_sync) {
     terminal.tty.give_back(keys);
     terminal.size = terminal.answers.size;
     if (terminal.size.rows <= 0 || terminal.size.columns <= 0) {
-        terminal.size = size_from_environment();
+        terminal.size = term::size_from_environment();
     }
     const term::Answers& answers = terminal.answers;
     if ((plan.probe_tabs || plan.measure_size) && answers.cursor_known) {
