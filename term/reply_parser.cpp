@@ -65,6 +65,10 @@ void ReplyParser::feed(const char* bytes, size_t length) {
             }
             continue;
         }
+        if (pending_.size() == 1 && c == escape) {
+            others_ += escape;  // the Escape key, and another sequence may begin here
+            continue;
+        }
         pending_ += c;
         if (pending_.size() == 2) {
             if (c != '[') {
@@ -85,6 +89,11 @@ std::string ReplyParser::take_other_bytes() {
     return taken;
 }
 
+std::string ReplyParser::take_all_but_answers() {
+    give_up_pending();
+    return take_other_bytes();
+}
+
 void ReplyParser::give_up_pending() {
     others_ += pending_;
     pending_.clear();
@@ -101,7 +110,8 @@ void ReplyParser::finish_sequence() {
     const Position position =
         s.back() == 'R' ? position_in(s.substr(extended ? 3 : 2, s.size() - (extended ? 4 : 3)), row, column)
                         : Position::none;
-    if (position == Position::report && (extended || s.find(';') == s.rfind(';'))) {
+    const bool plain_expected = extended || cursor_reports_expected_;
+    if (position == Position::report && plain_expected && (extended || s.find(';') == s.rfind(';'))) {
         cursor_reports_.push_back({row - 1, column - 1, extended, s});
         plain_reports_ += extended ? 0 : 1;
     } else if (position == Position::out_of_bounds) {

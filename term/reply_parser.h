@@ -27,6 +27,9 @@ struct CursorReport {
 class ReplyParser {
 public:
     void feed(const char* bytes, size_t length);
+    // Whether plain cursor reports are answers: only while the terminal owes some. Otherwise
+    // one is a key (Shift-F3), and stays with the typed bytes; the extended form is always an answer.
+    void expect_cursor_reports(bool expected) { cursor_reports_expected_ = expected; }
 
     // The cursor position reports in the order they came, plain and extended. One whose
     // row or column is 0 or beyond most_position is no answer, and is left out.
@@ -44,6 +47,8 @@ public:
     bool escape_pending() const { return pending_.size() == 1; }
     // Takes the unfinished sequence for typed keys.
     void give_up_pending();
+    // The typed bytes and an unfinished sequence after them (a trailing Escape), handed over.
+    std::string take_all_but_answers();
 
 private:
     void finish_sequence();
@@ -52,6 +57,7 @@ private:
     std::string others_;
     std::vector<CursorReport> cursor_reports_;
     int plain_reports_ = 0;
+    bool cursor_reports_expected_ = true;
     bool sync_supported_ = false;
     int status_reports_ = 0;
 };

@@ -13,6 +13,12 @@ bool inside(const CursorReport& report, TerminalSize size) {
     return size.rows <= 0 || size.columns <= 0 || (report.row < size.rows && report.column < size.columns);
 }
 
+// A terminal that knows only the plain report answers the extended request with one: the
+// same position as the plain request's answer right after it, and no extended report.
+bool answered_plainly(const CursorReport* extended, const CursorReport& before, const CursorReport& first) {
+    return extended == nullptr && before.row == first.row && before.column == first.column;
+}
+
 }  // namespace
 
 std::string startup_request(const Caps& caps, const QueryPlan& plan) {
@@ -45,7 +51,8 @@ Answers answers_from(const ReplyParser& replies, const QueryPlan& plan, const Ca
     }
     const size_t wanted = 1 + (plan.probe_tabs ? 1 : 0) + (plan.measure_size ? 1 : 0);
     const size_t first = plain.size() >= wanted ? plain.size() - wanted : plain.size();
-    for (size_t i = 0; i < first; ++i) {
+    const size_t typed_reports = first > 0 && answered_plainly(extended, *plain[first - 1], *plain[first]) ? first - 1 : first;
+    for (size_t i = 0; i < typed_reports; ++i) {
         keys += plain[i]->bytes;
     }
     keys += replies.other_bytes();

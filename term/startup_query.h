@@ -35,7 +35,8 @@ constexpr int status_reports_of_request = 2;
 std::string startup_request(const Caps& caps, const QueryPlan& plan);
 
 // The terminal's own answers are the last plain reports (keys typed ahead came before
-// them), or, for the cursor, the extended report, which no key sends. A position is only
+// them), or, for the cursor, the extended report, which no key sends; where the terminal
+// answers the extended request with a plain report of the same position, that is no key. A position is only
 // an answer inside the terminal. Reports taken for keys are added to keys, with the other
 // bytes typed, to be given back.
 Answers answers_from(const ReplyParser& replies, const QueryPlan& plan, const Caps& caps, TerminalSize size,

@@ -1,6 +1,7 @@
 // The terminal's replies are picked out of its input, however the reads split them, and typed keys are kept apart.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "term/reply_parser.h"
@@ -86,5 +87,46 @@ TEST(ReplyParser, CountsStatusReportsAndHandsTheKeysBetweenThemOver) {
     feed(parser, "y");
     EXPECT_EQ(parser.take_other_bytes(), "y");
 }
+
+// What a run reads, byte tables as the terminal and the user send them: an Escape key never
+// spoils the answer after it, a plain report is a key once no position is owed, and an
+// Escape at the very end is kept for the shell.
+struct RunInput {
+    const char* name;
+    const char* bytes;
+    bool positions_owed;
+    int status_reports;
+    size_t cursor_reports;
+    const char* keys;  // typed bytes and what is left unfinished, in order
+};
+
+class RunInputBytes : public testing::TestWithParam<RunInput> {};
+
+TEST_P(RunInputBytes, SplitIntoAnswersAndKeys) {
+    const RunInput& c = GetParam();
+    for (const size_t split : {size_t{0}, size_t{1}, size_t{2}, size_t{3}}) {  // however the reads cut them
+        term::ReplyParser parser;
+        parser.expect_cursor_reports(c.positions_owed);
+        const std::string bytes = c.bytes;
+        const size_t cut = std::min(split, bytes.size());
+        feed(parser, bytes.substr(0, cut));
+        feed(parser, bytes.substr(cut));
+        EXPECT_EQ(parser.status_reports(), c.status_reports) << "cut at " << cut;
+        EXPECT_EQ(parser.cursor_reports().size(), c.cursor_reports) << "cut at " << cut;
+        EXPECT_EQ(parser.take_all_but_answers(), c.keys) << "cut at " << cut;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, RunInputBytes,
+    testing::Values(RunInput{"EscapeKeyThenAnswer", "\x1b\x1b[0n", false, 1, 0, "\x1b"},
+                    RunInput{"TwoEscapeKeysThenAnswer", "\x1b\x1b\x1b[3n", false, 1, 0, "\x1b\x1b"},
+                    RunInput{"EscapeKeyThenOwedPosition", "\x1b\x1b[4;7R", true, 0, 1, "\x1b"},
+                    RunInput{"ShiftF3WhenNoPositionIsOwed", "\x1b[1;2R", false, 0, 0, "\x1b[1;2R"},
+                    RunInput{"ShiftF3BesideAnAnswer", "\x1b[0n\x1b[1;2Rx", false, 1, 0, "\x1b[1;2Rx"},
+                    RunInput{"ExtendedReportIsAlwaysAnAnswer", "\x1b[?3;3R", false, 0, 1, ""},
+                    RunInput{"TrailingEscapeKept", "\x1b[3n\x1b", false, 1, 0, "\x1b"},
+                    RunInput{"UnfinishedSequenceKept", "a\x1b[1;", false, 0, 0, "a\x1b[1;"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
