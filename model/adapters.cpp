@@ -16,8 +16,9 @@ constexpr uint16_t A000 = graphics_segment;
 constexpr uint16_t CLR = colour_crtc_port;
 constexpr uint16_t MON = mono_crtc_port;
 
-// mode, rows, columns, page length, pages, segment, CRT port, text, character height
-constexpr ModeInfo mda_modes[] = {
+// mode, rows, columns, page length, pages, segment, CRT port, text, character height.
+// The monochrome adapters share one table: the MDA's text mode and the Hercules graphics.
+constexpr ModeInfo mono_modes[] = {
     {0x07, 25, 80, 4096, 1, B000, MON, true, 14},
     {0x08, 25, 90, 32768, 1, B000, MON, false, 14},  // Hercules 720x348 graphics
 };
@@ -58,7 +59,8 @@ constexpr ModeInfo vga_modes[] = {
 
 std::span<const ModeInfo> modes_of(Adapter adapter) {
     switch (adapter) {
-        case Adapter::mda: return mda_modes;
+        case Adapter::mda:
+        case Adapter::hercules: return mono_modes;
         case Adapter::cga: return cga_modes;
         case Adapter::ega: return ega_modes;
         case Adapter::vga: break;
@@ -75,8 +77,12 @@ const ModeInfo* find_mode(Adapter adapter, uint8_t mode, uint8_t rows) {
     return nullptr;
 }
 
+bool is_monochrome(Adapter adapter) {
+    return adapter == Adapter::mda || adapter == Adapter::hercules;
+}
+
 uint8_t start_mode(Adapter adapter) {
-    return adapter == Adapter::mda ? bda::mono_text_mode : bda::colour_text_80_mode;
+    return is_monochrome(adapter) ? bda::mono_text_mode : bda::colour_text_80_mode;
 }
 
 }  // namespace model

@@ -26,7 +26,10 @@ constexpr uint8_t default_text_rows = 25;
 // adapter has no such mode. Graphics modes ignore rows.
 const ModeInfo* find_mode(Adapter adapter, uint8_t mode, uint8_t rows);
 
-// The adapter's usual text mode, in which the machine starts: 7 on MDA, 3 otherwise.
+// MDA and Hercules: text at B000h on the controller at 3B4h, and no colours.
+bool is_monochrome(Adapter adapter);
+
+// The adapter's usual text mode, in which the machine starts: 7 on a monochrome adapter, 3 otherwise.
 uint8_t start_mode(Adapter adapter);
 
 // Cursor shape a mode set gives: lines 6-7 on colour text, 11-12 on monochrome.

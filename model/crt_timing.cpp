@@ -1,4 +1,4 @@
-// Scan timing of the four adapters: status bit 0, its rises and the frame boundaries.
+// Scan timing of the five adapters: status bit 0, its rises and the frame boundaries.
 #include "model/crt_timing.h"
 
 #include "model/machine.h"
@@ -15,6 +15,8 @@ constexpr CrtTiming cga_timing{14'318'180, 912, 262, 200, 640, false};
 constexpr CrtTiming ega_timing{16'257'000, 744, 364, 350, 640, false};
 constexpr CrtTiming vga_timing{28'322'000, 900, 449, 400, 720, false};
 constexpr CrtTiming mda_timing{16'257'000, 882, 370, 350, 720, true};
+// The Hercules card programs its controller as the MDA does for text, from a 16 MHz crystal.
+constexpr CrtTiming hercules_timing{16'000'000, 882, 370, 350, 720, true};
 
 int64_t divide_rounded(wide numerator, wide denominator) {
     return static_cast<int64_t>((numerator + denominator / 2) / denominator);
@@ -44,6 +46,7 @@ const CrtTiming& crt_timing_of(Adapter adapter) {
         case Adapter::mda: return mda_timing;
         case Adapter::cga: return cga_timing;
         case Adapter::ega: return ega_timing;
+        case Adapter::hercules: return hercules_timing;
         case Adapter::vga: break;
     }
     return vga_timing;

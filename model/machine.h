@@ -23,8 +23,8 @@
 
 namespace model {
 
-// MDA/Hercules is the monochrome adapter; the other three are colour adapters.
-enum class Adapter { mda, cga, ega, vga };
+// MDA and Hercules are the monochrome adapters; the other three are colour adapters.
+enum class Adapter { mda, cga, ega, vga, hercules };
 
 // Where a DOS handle leads.
 enum class Stream {
@@ -94,7 +94,8 @@ public:
     static Machine& current();
 
     // --- Setting the stage, as the BIOS or a user would before the program starts.
-    // The machine starts in the adapter's usual 80x25 text mode (mode 7 on MDA, 3 otherwise), cleared, cursor at 0,0.
+    // The machine starts in the adapter's usual 80x25 text mode (mode 7 on a monochrome adapter, 3 otherwise),
+    // cleared, cursor at 0,0.
 
     // A BIOS mode set. rows selects 43 or 50 rows (EGA, VGA) or 28 (VGA) in text modes, as the font services do.
     void set_mode(uint8_t mode, uint8_t rows = 25);

@@ -15,6 +15,8 @@ public:
     LineScreen(Tty& tty, bool newline_returns) : tty_(tty), line_end_(newline_returns ? "\n" : "\r\n") {}
 
     void frame(const PageView& page, int64_t now_ns) override;
+    // Rows are printed at the frames shown, from the page as it is then.
+    void note(const PageView&) override {}
     // Prints the rows up to the cursor's, its own if it holds text.
     void finish(const PageView& page, int64_t now_ns) override;
     void start_over() override {}

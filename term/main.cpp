@@ -30,6 +30,9 @@
 namespace {
 
 constexpr int reply_timeout_ms = 250;
+
+// What the command line chose, for the run.
+term::RunChoices run_choices;
 constexpr int colours_for_colour_adapter = 8;
 
 // Colour needs a terminal with 8 colours or more, and no NO_COLOR wish.
@@ -132,7 +135,7 @@ void set_the_stage(model::Machine& machine, const Terminal& terminal) {
     });
 }
 
-std::unique_ptr<term::Screen> open_screen(Terminal& terminal, const model::Machine& machine) {
+std::unique_ptr<term::Screen> open_screen(Terminal& terminal, const model::Machine& machine, double speed) {
     if (!terminal.caps.addressable()) {
         return std::make_unique<term::LineScreen>(
             terminal.tty, motion_rules(terminal.caps, terminal.tty.saved(), false).newline_returns);
@@ -143,7 +146,8 @@ std::unique_ptr<term::Screen> open_screen(Terminal& terminal, const model::Machi
     const term::ScreenSetup setup{
         terminal.display, motion_rules(terminal.caps, terminal.tty.saved(), answers.tabs_verified), terminal.size,
         answers.cursor_known ? term::Place{answers.cursor_row, answers.cursor_column} : term::Place{},
-        answers.sync_known || terminal.caps.has_sync_extension, answers.status_known, machine.frame_ns()};
+        answers.sync_known || terminal.caps.has_sync_extension, answers.status_known,
+        term::frame_pace(machine.frame_ns(), speed).real_ns};
     return std::make_unique<term::TerminalScreen>(terminal.tty, terminal.caps, setup, start);
 }
 
@@ -157,6 +161,7 @@ void tell_without_terminal(const model::Machine& machine) {
 }
 
 int run() {
+    const term::RunChoices& choices = run_choices;
     signal(SIGPIPE, SIG_IGN);  // a closed pipe is a failed write, reported like any other
 
     Terminal terminal;
@@ -170,12 +175,12 @@ int run() {
 
     std::unique_ptr<term::Screen> screen;
     if (terminal.present) {
-        screen = open_screen(terminal, machine);
+        screen = open_screen(terminal, machine, choices.speed);
         terminal.tty.enter_run_mode(terminal.answers.status_known);
     }
     term::KeyReader keys(terminal.present ? &terminal.tty : nullptr);
     term::SteadyClock clock;
-    term::Pacer pacer(machine, screen.get(), keys, clock);
+    term::Pacer pacer(machine, screen.get(), keys, clock, choices.speed);
     machine.set_host(&pacer);
     pacer.start();
     const int status = machine.run([] { program_start(VORTANE, vortane_module_name); });
@@ -196,5 +201,6 @@ int main(int argc, char* argv[]) {
     if (command.action != term::Action::run) {
         return term::answer(command);  // before the terminal is touched at all
     }
+    run_choices = command.choices;
     return term::run_guarded(run);
 }

@@ -55,7 +55,7 @@ void Renderer::resize(int terminal_rows, int terminal_columns) {
     layout_lost_ = true;
 }
 
-void Renderer::draw(const PageView& page, std::string& out, size_t budget_bytes) {
+void Renderer::draw(const PageView& page, std::string& out, size_t budget_bytes, bool in_order) {
     note(page);
     if (!page.cursor_visible && cursor_shown_) {
         out += caps_.cursor_invisible;
@@ -82,10 +82,12 @@ void Renderer::draw(const PageView& page, std::string& out, size_t budget_bytes)
         if (found.count > 0) {
             scroll(found.bottom, found.count, out);
         }
-        if (budget_bytes == unlimited) {
-            draw_cells(page, ~uint32_t{0}, unlimited, out);
-        } else {
+        if (budget_bytes != unlimited) {
             draw_in_order(page, out.size() + budget_bytes, out);
+        } else if (in_order) {
+            draw_in_order(page, unlimited, out);
+        } else {
+            draw_cells(page, ~uint32_t{0}, unlimited, out);
         }
     }
     show_cursor(page, out);

@@ -28,7 +28,8 @@ public:
     void draw(const PageView& page, std::string& out) { draw(page, out, unlimited); }
     // The same, but the cells stop once budget_bytes have been appended: the changes are
     // taken in the order the noted pages made them, and what is left waits for the next draw.
-    void draw(const PageView& page, std::string& out, size_t budget_bytes);
+    // in_order takes them so also without a budget.
+    void draw(const PageView& page, std::string& out, size_t budget_bytes, bool in_order = false);
     // Records the page at a moment the terminal is not drawn, for the order of the changes.
     void note(const PageView& page);
 

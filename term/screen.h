@@ -12,6 +12,8 @@ public:
     virtual ~Screen() = default;
     // Shows what changed since the last frame. now_ns is the moment, on the pacing clock.
     virtual void frame(const PageView& page, int64_t now_ns) = 0;
+    // The page at a frame that is not shown: its changes merge into the next frame, in their order.
+    virtual void note(const PageView& page) = 0;
     // Shows the last frame and gives the terminal back.
     virtual void finish(const PageView& page, int64_t now_ns) = 0;
     // The terminal was the shell's for a while (the run was stopped).

@@ -40,9 +40,19 @@ void TerminalScreen::frame(const PageView& page, int64_t now_ns) {
         prepare_emergency_bytes(page);
         return;
     }
-    compose(page, pace_.budget_bytes());
+    compose(page, pace_.budget_bytes(), held_);
+    held_ = false;
     prepare_emergency_bytes(page);  // before the frame is on its way, so a signal that follows it finds them current
     send(out_, now_ns);
+}
+
+void TerminalScreen::note(const PageView& page) {
+    if (lost_) {
+        return;
+    }
+    renderer_.note(page);
+    prepare_emergency_bytes(page);
+    held_ = true;
 }
 
 void TerminalScreen::finish(const PageView& page, int64_t now_ns) {
@@ -52,7 +62,7 @@ void TerminalScreen::finish(const PageView& page, int64_t now_ns) {
     follow_resize();
     follow_stop();
     take_answers(now_ns);
-    compose(page, Renderer::unlimited);
+    compose(page, Renderer::unlimited, held_);
     renderer_.reset_pen(out_);
     if (!renderer_.cursor_shown()) {
         out_ += caps_.cursor_normal;
@@ -66,7 +76,8 @@ void TerminalScreen::finish(const PageView& page, int64_t now_ns) {
 }
 
 // The bytes of the frame that shows page, in out_; after a stop, the whole page on a cleared screen.
-void TerminalScreen::compose(const PageView& page, size_t budget_bytes) {
+// Changes held from frames not shown go out in the order they were made.
+void TerminalScreen::compose(const PageView& page, size_t budget_bytes, bool in_order) {
     out_.clear();
     if (start_over_) {
         start_over_ = false;
@@ -74,7 +85,7 @@ void TerminalScreen::compose(const PageView& page, size_t budget_bytes) {
         restore_cursor_.reset();
         budget_bytes = Renderer::unlimited;
     }
-    renderer_.draw(page, out_, budget_bytes);
+    renderer_.draw(page, out_, budget_bytes, in_order);
 }
 
 // Answers are read wherever the terminal gave one at start-up, also once it is taken as

@@ -31,6 +31,9 @@ public:
     // is unanswered no frame is sent: the changes merge into the next, which may carry
     // only a budget of them. now_ns is the moment, on the pacing clock.
     void frame(const PageView& page, int64_t now_ns) override;
+    // A frame the pacer does not show, as at a speed whose frames come faster than a terminal
+    // takes them: its changes are held, and the next frame draws them oldest first.
+    void note(const PageView& page) override;
     // Draws the last frame, whole, and gives the terminal back with its attributes reset
     // and the cursor shown, all in the same write; then waits, a bounded time, for the
     // answers still to come, so that none of them reaches the shell.
@@ -45,7 +48,7 @@ public:
     bool lost() const { return lost_; }
 
 private:
-    void compose(const PageView& page, size_t budget_bytes);
+    void compose(const PageView& page, size_t budget_bytes, bool in_order);
     void follow_resize();
     void follow_stop();
     void prepare_emergency_bytes(const PageView& page);
@@ -61,6 +64,7 @@ private:
     std::string out_;
     std::optional<Place> restore_cursor_;  // where the emergency bytes put the cursor; none when out of date
     bool start_over_ = false;
+    bool held_ = false;  // frames were noted and not shown since the last frame drawn
     bool lost_ = false;
 };
 

@@ -63,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ModeCase{model::Adapter::vga, 3, 28, true, 3}, ModeCase{model::Adapter::vga, 0x55, 25, true, 3},
                     ModeCase{model::Adapter::vga, 0x12, 25, true, 3}, ModeCase{model::Adapter::vga, 0x13, 25, true, 1},
                     ModeCase{model::Adapter::cga, 4, 25, true, 1}, ModeCase{model::Adapter::cga, 6, 25, true, 3},
-                    ModeCase{model::Adapter::ega, 0x10, 25, true, 3}, ModeCase{model::Adapter::mda, 8, 25, true, 7}));
+                    ModeCase{model::Adapter::ega, 0x10, 25, true, 3}, ModeCase{model::Adapter::mda, 8, 25, true, 7},
+                    ModeCase{model::Adapter::hercules, 7, 25, false, 7}, ModeCase{model::Adapter::hercules, 8, 25, true, 7}));
 
 TEST_F(ConsoleTest, ScrollsAllRowsButTheLastAndKeepsTheLastRow) {
     machine_.put_text(24, 0, "status line");

@@ -29,7 +29,7 @@ TEST(ManualPage, HasEverySectionAndEveryOptionOfTheHelp) {
          {".TH VORTANE 1 ", ".SH NAME\nvortane \\- ", ".SH SYNOPSIS\n", ".SH DESCRIPTION\n", ".SH OPTIONS\n",
           ".SH \"EXIT STATUS\"\n", ".SH ENVIRONMENT\n", ".SH FILES\n", ".SH NOTES\n", ".SH \"SEE ALSO\"\n",
           // What those sections must name.
-          "\\-\\-help", "\\-h", "\\-\\-version", "\\-V", ".B TERM\n", ".B NO_COLOR\n", ".I /dev/tty\n", "VORTANE.COM",
+          "\\-\\-help", "\\-h", "\\-\\-version", "\\-V", "\\-\\-speed=", "\\-s", ".B TERM\n", ".B NO_COLOR\n", ".I /dev/tty\n", "VORTANE.COM",
           "DOS 2.10", ".BR clear (1)", ".BR tput (1)", ".BR dosbox (1)", "7136", "8000", "4096"}) {
         EXPECT_NE(page.find(needed), std::string::npos) << needed;
     }

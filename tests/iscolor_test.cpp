@@ -41,6 +41,7 @@ TEST_P(IscolorModes, DescribesTheControllerOfTheActiveMode) {
 INSTANTIATE_TEST_SUITE_P(Adapters, IscolorModes,
                          testing::Values(AdapterCase{model::Adapter::mda, 7, 0}, AdapterCase{model::Adapter::cga, 3, -1},
                                          AdapterCase{model::Adapter::cga, 0, -1}, AdapterCase{model::Adapter::ega, 2, -1},
-                                         AdapterCase{model::Adapter::vga, 3, -1}, AdapterCase{model::Adapter::vga, 7, 0}));
+                                         AdapterCase{model::Adapter::vga, 3, -1}, AdapterCase{model::Adapter::vga, 7, 0},
+                                         AdapterCase{model::Adapter::hercules, 7, 0}));
 
 }  // namespace

@@ -85,8 +85,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // MDA 80x25 in 4 KiB of monochrome memory, 9x14 cells on 350 lines.
         ModeCase{Adapter::mda, 0x07, 25, 80, 4096, B000, MON, true, 0},
-        // Hercules 720x348: 720 / 8 = 90 columns, one 32 KiB page.
+        // Hercules 720x348: 720 / 8 = 90 columns, one 32 KiB page; its text mode is the MDA's.
         ModeCase{Adapter::mda, 0x08, 25, 90, 32768, B000, MON, false, 0},
+        ModeCase{Adapter::hercules, 0x08, 25, 90, 32768, B000, MON, false, 0},
+        ModeCase{Adapter::hercules, 0x07, 25, 80, 4096, B000, MON, true, 0},
         // CGA 40x25 (2,000 bytes in a 2 KiB page) and 80x25 (4,000 bytes in 4 KiB).
         ModeCase{Adapter::cga, 0x01, 25, 40, 2048, B800, CLR, true, 0},
         ModeCase{Adapter::cga, 0x03, 25, 80, 4096, B800, CLR, true, 0},
@@ -114,7 +116,8 @@ TEST(ModeTable, EveryModeAgreesWithItsAdapterAndItsPage) {
     };
     const AdapterFacts adapters[] = {
         {Adapter::mda, 350, false, true}, {Adapter::cga, 200, true, false},
-        {Adapter::ega, 350, true, false}, {Adapter::vga, 400, true, true}};
+        {Adapter::ega, 350, true, false}, {Adapter::vga, 400, true, true},
+        {Adapter::hercules, 350, false, true}};
     constexpr uint8_t row_counts[] = {25, 28, 30, 43, 50};
     constexpr uint32_t window_bytes = 0x8000;
     int modes_seen = 0;
@@ -172,7 +175,8 @@ TEST_P(StartMode, MachineStartsInTheUsualTextModeClearedWithTheCursorHome) {
 
 INSTANTIATE_TEST_SUITE_P(Adapters, StartMode,
                          testing::Values(StartCase{Adapter::mda, 7}, StartCase{Adapter::cga, 3},
-                                         StartCase{Adapter::ega, 3}, StartCase{Adapter::vga, 3}));
+                                         StartCase{Adapter::ega, 3}, StartCase{Adapter::vga, 3},
+                                         StartCase{Adapter::hercules, 7}));
 
 TEST(ModeSet, OnlyTheProgramsOwnModeSetsAreCountedAndAlwaysGiveTwentyFiveRows) {
     model::Machine machine({.adapter = Adapter::vga});

@@ -1,6 +1,7 @@
 // The CRT status register follows each adapter's raster: line and frame rates, retrace rises and the wipe's pace.
 #include <gtest/gtest.h>
 
+#include "model/adapters.h"
 #include "model/machine.h"
 #include "platform/platform.h"
 
@@ -55,7 +56,7 @@ TEST_P(Raster, TheRisesOfAWholeWipeTakeTheDisplaysOwnTime) {
 // The rise functions, the bit and the port must agree at every moment, rise edges included.
 TEST_P(Raster, RisesBitAndPortAgreeAroundEveryEdge) {
     model::Machine machine({.adapter = GetParam().adapter});
-    const uint16_t port = GetParam().adapter == Adapter::mda ? mono_status_port : colour_status_port;
+    const uint16_t port = model::is_monochrome(GetParam().adapter) ? mono_status_port : colour_status_port;
     int64_t rise = machine.next_retrace_rise(0);
     for (int i = 0; i < 2000; ++i) {
         ASSERT_TRUE(machine.retrace_at(rise));
@@ -76,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(Adapters, Raster,
                          testing::Values(RasterCase{Adapter::cga, 15.70, 59.92, 262, 200, 200, 0.67},
                                          RasterCase{Adapter::ega, 21.85, 60.03, 364, 350, 350, 0.38},
                                          RasterCase{Adapter::vga, 31.47, 70.08, 449, 400, 400, 0.29},
-                                         RasterCase{Adapter::mda, 18.43, 49.82, 370, 350, 370, 0.43}));
+                                         RasterCase{Adapter::mda, 18.43, 49.82, 370, 350, 370, 0.43},
+                                         RasterCase{Adapter::hercules, 18.14, 49.03, 370, 350, 370, 0.44}));
 
 // Samples bit 0 over the first scan lines of the vertical interval.
 int rises_in_vertical_interval(const model::Machine& machine) {
@@ -90,6 +92,8 @@ TEST(CrtStatus, StaysUpThroughTheVerticalIntervalOnColourButPulsesOnMonochrome) 
     EXPECT_EQ(rises_in_vertical_interval(vga), 0);
     const model::Machine mda({.adapter = Adapter::mda});
     EXPECT_EQ(rises_in_vertical_interval(mda), 10);
+    const model::Machine hercules({.adapter = Adapter::hercules});
+    EXPECT_EQ(rises_in_vertical_interval(hercules), 10);
 }
 
 TEST(CrtStatus, ShowsVerticalRetraceInBitThreeOnColourAdapters) {
@@ -128,6 +132,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, StatusPort,
                          testing::Values(PortCase{Adapter::vga, 3, colour_status_port, mono_status_port},
                                          PortCase{Adapter::vga, 7, mono_status_port, colour_status_port},
                                          PortCase{Adapter::mda, 7, mono_status_port, colour_status_port},
+                                         PortCase{Adapter::hercules, 7, mono_status_port, colour_status_port},
                                          PortCase{Adapter::cga, 3, colour_status_port, 0x3DB}));
 
 TEST(CrtStatus, AStuckPortReadsFFhAndNeverRises) {

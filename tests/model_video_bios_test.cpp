@@ -118,7 +118,8 @@ TEST(AdapterQueries, EgaAndVgaAnswerForThemselvesAndOnlyTheyLoadPalettes) {
         bool ega, vga;
     };
     for (const Case c : {Case{Adapter::mda, false, false}, Case{Adapter::cga, false, false},
-                         Case{Adapter::ega, true, false}, Case{Adapter::vga, true, true}}) {
+                         Case{Adapter::ega, true, false}, Case{Adapter::vga, true, true},
+                         Case{Adapter::hercules, false, false}}) {
         model::Machine machine({.adapter = c.adapter});
         EXPECT_EQ(platform::video_has_ega(), c.ega);
         EXPECT_EQ(platform::video_has_vga(), c.vga);

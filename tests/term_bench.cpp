@@ -1,7 +1,8 @@
 // Benchmark: runs build/vortane on a pty into libvterm and prints its timing, CPU share and output figures.
 //
-// Usage: vortane_bench [rows columns] [mono] [sync] [nostatus] [link BYTES_PER_SECOND]
+// Usage: vortane_bench [rows columns] [mono] [sync] [nostatus] [link BYTES_PER_SECOND] [--speed=X]
 //   mono: sets NO_COLOR=1, which selects MDA timing;
+//   --speed=X: given to vortane, whose PC then runs X times as fast; the modelled figures follow;
 //   sync: the terminal answers that it has synchronized update, so every frame is wrapped in it;
 //   nostatus: the terminal does not answer status requests (CSI 5n);
 //   link: the pty is drained at that rate, as a serial line would carry it (1,920 for 19,200
@@ -19,7 +20,7 @@ constexpr double tick_s = 65536.0 / 1193182.0;
 constexpr int pause_ticks = 90;
 constexpr int wipe_rises = 8000;  // four rises of the retrace bit before each of 2000 cells
 constexpr int wiped_cells = 2000;
-constexpr int64_t long_gap_ns = 1'000'000'000;
+constexpr int64_t long_gap_ns = 1'000'000'000;  // at the PC's own speed; it shrinks with the speed
 constexpr int64_t frame_gap_ns = 4'000'000;
 const std::string status_request = "\033[5n";  // each frame ends with one where the terminal answers them
 
@@ -49,7 +50,7 @@ struct Figures {
     double wall_s = 0;
 };
 
-bool measure(const pty_harness::Script& script, Figures& figures) {
+bool measure(const pty_harness::Script& script, double speed, Figures& figures) {
     pty_harness::Session run(script);
     figures.status = run.execute(VORTANE_BINARY);
     const auto& reads = run.chunks();
@@ -60,7 +61,7 @@ bool measure(const pty_harness::Script& script, Figures& figures) {
     }
     size_t wipe = chunks.size();
     for (size_t i = panel + 1; i < chunks.size(); ++i) {
-        if (chunks[i].at_ns - chunks[i - 1].last_ns > long_gap_ns) {
+        if (chunks[i].at_ns - chunks[i - 1].last_ns > static_cast<int64_t>(long_gap_ns / speed)) {
             wipe = i;
             break;
         }
@@ -87,27 +88,37 @@ bool measure(const pty_harness::Script& script, Figures& figures) {
     figures.cpu_s = static_cast<double>(run.usage().ru_utime.tv_sec + run.usage().ru_stime.tv_sec) +
                     static_cast<double>(run.usage().ru_utime.tv_usec + run.usage().ru_stime.tv_usec) / 1e6;
     figures.wall_s = seconds(run.wall_ns());
-    figures.writes = run.writes_by(run.wall_ns()) - run.writes_by(chunks[wipe].at_ns - long_gap_ns / 2);
+    figures.writes =
+        run.writes_by(run.wall_ns()) - run.writes_by(chunks[wipe].at_ns - static_cast<int64_t>(long_gap_ns / speed / 2));
     return true;
 }
 
-void print(const pty_harness::Script& script, bool mono, const Figures& f) {
-    // The modelled display's own figures: a rise per displayed line on VGA, one per line on MDA.
+std::string format_speed(double speed) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", speed);
+    return text;
+}
+
+void print(const pty_harness::Script& script, bool mono, double speed, const Figures& f) {
+    // The modelled display's own figures: a rise per displayed line on VGA, one per line on MDA;
+    // in real time, at the speed the PC runs.
     const model::Machine display({.adapter = mono ? model::Adapter::mda : model::Adapter::vga});
-    const double frame_s = seconds(display.frame_ns());
+    const double frame_s = seconds(display.frame_ns()) / speed;
     const double modelled_wipe_s =
         frame_s * wipe_rises / (mono ? display.lines_per_frame() : display.displayed_lines());
+    const double pause_tick_s = tick_s / speed;
     std::string link = "a fast pty";
     if (script.link_bytes_per_s > 0) {
         link = "a pty drained at " + std::to_string(script.link_bytes_per_s) + " bytes/s (" +
                std::to_string(script.link_bytes_per_s * 10) + " baud)";
     }
-    std::printf("terminal %dx%d, %s timing%s%s, on %s, exit status %d\n", script.columns, script.rows,
-                mono ? "MDA" : "VGA", script.reports_sync ? ", synchronized update" : "",
+    const std::string at_speed = speed == 1.0 ? "" : ", at speed " + format_speed(speed);
+    std::printf("terminal %dx%d, %s timing%s%s%s, on %s, exit status %d\n", script.columns, script.rows,
+                mono ? "MDA" : "VGA", at_speed.c_str(), script.reports_sync ? ", synchronized update" : "",
                 script.answers_status ? "" : ", no status answers", link.c_str(),
                 WIFEXITED(f.status) ? WEXITSTATUS(f.status) : -1);
     std::printf("pause: %.3f s (modelled %d ticks = %.3f s; allowed %.3f-%.3f s)\n", f.pause_s, pause_ticks,
-                pause_ticks * tick_s, 89 * tick_s, 90 * tick_s);
+                pause_ticks * pause_tick_s, 89 * pause_tick_s, 90 * pause_tick_s);
     std::printf("wipe:  %.3f s from its first frame to its last, %zu frames (modelled %.3f s, %.1f frames of %.2f ms)\n",
                 f.wipe_s, f.frames, modelled_wipe_s, modelled_wipe_s / frame_s, frame_s * 1e3);
     std::printf("cpu:   %.4f s of %.3f s wall = %.2f %%\n", f.cpu_s, f.wall_s, 100.0 * f.cpu_s / f.wall_s);
@@ -123,6 +134,7 @@ void print(const pty_harness::Script& script, bool mono, const Figures& f) {
 int main(int argc, char** argv) {
     pty_harness::Script script;
     bool mono = false;
+    double speed = 1.0;
     if (argc >= 3 && std::atoi(argv[1]) > 0) {
         script.rows = std::atoi(argv[1]);
         script.columns = std::atoi(argv[2]);
@@ -135,6 +147,12 @@ int main(int argc, char** argv) {
         if (word == "link" && i + 1 < argc) {
             script.link_bytes_per_s = std::atoll(argv[++i]);
         }
+        if (word.starts_with("-")) {
+            script.arguments.push_back(word);  // for vortane itself
+        }
+        if (word.starts_with("--speed=")) {
+            speed = std::atof(word.c_str() + 8);
+        }
     }
     if (mono) {
         script.environment.push_back({"NO_COLOR", "1"});
@@ -144,19 +162,19 @@ int main(int argc, char** argv) {
     Figures fast;
     pty_harness::Script fast_script = script;
     fast_script.link_bytes_per_s = 0;
-    if (!measure(fast_script, fast)) {
+    if (!measure(fast_script, speed, fast)) {
         return 1;
     }
-    print(fast_script, mono, fast);
+    print(fast_script, mono, speed, fast);
     if (script.link_bytes_per_s <= 0) {
         return 0;
     }
     Figures slow;
-    if (!measure(script, slow)) {
+    if (!measure(script, speed, slow)) {
         return 1;
     }
     std::printf("\n");
-    print(script, mono, slow);
+    print(script, mono, speed, slow);
     std::printf("end:   %.3f s after the start, %+.3f s against the fast run's %.3f s\n", slow.end_s,
                 slow.end_s - fast.end_s, fast.end_s);
     return 0;

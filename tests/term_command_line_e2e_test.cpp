@@ -138,13 +138,23 @@ TEST_P(AnsweringOptions, AnswerOnTheStandardStreamsAndLeaveTheTerminalAlone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Options, AnsweringOptions,
-    testing::Values(Case{{"--help"}, 0, "Usage: vortane [OPTION]\n", ""},
-                    Case{{"-h"}, 0, "Usage: vortane [OPTION]\n", ""},
+    testing::Values(Case{{"--help"}, 0, "Usage: vortane [OPTION]...\n", ""},
+                    Case{{"-h"}, 0, "Usage: vortane [OPTION]...\n", ""},
+                    Case{{"--speed=4", "--help"}, 0, "Usage: vortane [OPTION]...\n", ""},
                     Case{{"--version"}, 0, "vortane 1.35\n", ""},
                     Case{{"-V"}, 0, "vortane 1.35\n", ""},
                     Case{{"--x"}, 2, "",
                          "vortane: unrecognized option '--x'\nTry 'vortane --help' for more information.\n"},
-                    Case{{"now"}, 2, "", "vortane: extra operand 'now'\nTry 'vortane --help' for more information.\n"}));
+                    Case{{"now"}, 2, "", "vortane: extra operand 'now'\nTry 'vortane --help' for more information.\n"},
+                    Case{{"--speed=0"}, 2, "",
+                         "vortane: invalid speed '0': give a number from 0.1 to 100\n"
+                         "Try 'vortane --help' for more information.\n"},
+                    Case{{"-s", "nan"}, 2, "",
+                         "vortane: invalid speed 'nan': give a number from 0.1 to 100\n"
+                         "Try 'vortane --help' for more information.\n"},
+                    Case{{"--speed"}, 2, "",
+                         "vortane: option '--speed' requires an argument\n"
+                         "Try 'vortane --help' for more information.\n"}));
 
 TEST(AnsweringOptions, AFailedWriteOfTheHelpIsReportedWithStatusOne) {
     const Outcome outcome = run({"--help"}, "/dev/full");

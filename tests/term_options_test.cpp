@@ -19,6 +19,7 @@ struct Case {
     std::vector<const char*> arguments;
     Action action;
     const char* complaint;  // the first line on standard error, for a usage error
+    double speed = 1.0;     // the speed chosen, for a run
 };
 
 // Names each case by its arguments in the test list.
@@ -40,6 +41,7 @@ TEST_P(CommandLineTable, ChoosesTheActionAndTheComplaint) {
         EXPECT_EQ(command.status, 2);
     } else {
         EXPECT_EQ(command.status, 0);
+        EXPECT_EQ(command.choices.speed, c.speed);
     }
 }
 
@@ -72,7 +74,39 @@ INSTANTIATE_TEST_SUITE_P(
         Case{{"--vers="}, Action::usage_error, "vortane: option '--version' doesn't allow an argument"},
         Case{{"-x"}, Action::usage_error, "vortane: invalid option -- 'x'"},
         Case{{"-v"}, Action::usage_error, "vortane: invalid option -- 'v'"},
-        Case{{"-xh"}, Action::usage_error, "vortane: invalid option -- 'x'"}));
+        Case{{"-xh"}, Action::usage_error, "vortane: invalid option -- 'x'"},
+        // The speed, in every form getopt_long takes a value in; the last one given counts.
+        Case{{"--speed=4"}, Action::run, "", 4.0},
+        Case{{"--speed", "0.5"}, Action::run, "", 0.5},
+        Case{{"--sp=10"}, Action::run, "", 10.0},
+        Case{{"-s", "2.25"}, Action::run, "", 2.25},
+        Case{{"-s100"}, Action::run, "", 100.0},
+        Case{{"-s", "0.1"}, Action::run, "", 0.1},
+        Case{{"-s", ".5"}, Action::run, "", 0.5},
+        Case{{"-s2", "--speed=3"}, Action::run, "", 3.0},
+        Case{{"clear", "-s", "2"}, Action::usage_error, "vortane: extra operand 'clear'"},
+        Case{{"-s", "2", "-h"}, Action::help, ""},
+        Case{{"-s", "-h"}, Action::usage_error, "vortane: invalid speed '-h': give a number from 0.1 to 100"},
+        Case{{"--speed"}, Action::usage_error, "vortane: option '--speed' requires an argument"},
+        Case{{"-s"}, Action::usage_error, "vortane: option requires an argument -- 's'"},
+        Case{{"-hs"}, Action::help, ""},
+        // Anything but a plain decimal from 0.1 to 100 is refused, and refused before a later help.
+        Case{{"--speed=0"}, Action::usage_error, "vortane: invalid speed '0': give a number from 0.1 to 100"},
+        Case{{"--speed=0.09"}, Action::usage_error, "vortane: invalid speed '0.09': give a number from 0.1 to 100"},
+        Case{{"--speed=100.5"}, Action::usage_error, "vortane: invalid speed '100.5': give a number from 0.1 to 100"},
+        Case{{"--speed="}, Action::usage_error, "vortane: invalid speed '': give a number from 0.1 to 100"},
+        Case{{"-s", "nan"}, Action::usage_error, "vortane: invalid speed 'nan': give a number from 0.1 to 100"},
+        Case{{"-s", "inf"}, Action::usage_error, "vortane: invalid speed 'inf': give a number from 0.1 to 100"},
+        Case{{"-s", "1e400"}, Action::usage_error, "vortane: invalid speed '1e400': give a number from 0.1 to 100"},
+        Case{{"-s", "1e1"}, Action::usage_error, "vortane: invalid speed '1e1': give a number from 0.1 to 100"},
+        Case{{"-s", "2x"}, Action::usage_error, "vortane: invalid speed '2x': give a number from 0.1 to 100"},
+        Case{{"-s", " 2"}, Action::usage_error, "vortane: invalid speed ' 2': give a number from 0.1 to 100"},
+        Case{{"-s", "+2"}, Action::usage_error, "vortane: invalid speed '+2': give a number from 0.1 to 100"},
+        Case{{"-s", "-2"}, Action::usage_error, "vortane: invalid speed '-2': give a number from 0.1 to 100"},
+        Case{{"-s", "0x10"}, Action::usage_error, "vortane: invalid speed '0x10': give a number from 0.1 to 100"},
+        Case{{"-s=2"}, Action::usage_error, "vortane: invalid speed '=2': give a number from 0.1 to 100"},
+        Case{{"--speed=0", "--help"}, Action::usage_error,
+             "vortane: invalid speed '0': give a number from 0.1 to 100"}));
 
 TEST(CommandLineTexts, VersionIsTheNameTheNumberAndOneLineOnWhatItIs) {
     const std::string text = read({"--version"}).text;
@@ -84,8 +118,8 @@ TEST(CommandLineTexts, VersionIsTheNameTheNumberAndOneLineOnWhatItIs) {
 
 TEST(CommandLineTexts, HelpNamesTheOptionsTheEnvironmentAndEveryExitStatus) {
     const std::string text = read({"--help"}).text;
-    EXPECT_TRUE(text.starts_with("Usage: vortane [OPTION]\n"));
-    for (const char* needed : {"-h, --help", "-V, --version", "TERM", "NO_COLOR", "  0  ", "  1  ", "  2  ",
+    EXPECT_TRUE(text.starts_with("Usage: vortane [OPTION]...\n"));
+    for (const char* needed : {"-h, --help", "-V, --version", "-s, --speed=X", "0.1 to 100", "TERM", "NO_COLOR", "  0  ", "  1  ", "  2  ",
                                "man vortane"}) {
         EXPECT_NE(text.find(needed), std::string::npos) << needed;
     }

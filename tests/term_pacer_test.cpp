@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -92,6 +93,81 @@ INSTANTIATE_TEST_SUITE_P(
                     PacingCase{"AStopHoldsVirtualTimeWhereItWas", {1.5, 2.5, 3.5}, {1, 2, 3, 4}, 1},
                     PacingCase{"AStopDuringALongWaitHoldsItToo", {5.5, 6.1}, {1, 5, 6, 7}, 1}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
+
+// At a speed, a span of virtual time takes the span divided by the speed; where the frames would
+// come faster than 75 a second, only every so many is shown, the first of the run included.
+struct SpeedCase {
+    const char* name;
+    double speed;
+    std::vector<int> shown_frames;  // the frame boundaries slept to, the last by finish()
+};
+
+class PacerAtASpeed : public testing::TestWithParam<SpeedCase> {};
+
+TEST_P(PacerAtASpeed, SleepsToTheFramesShownAtTheirScaledTimes) {
+    model::Machine machine;
+    FakeClock clock(-1);
+    term::KeyReader keys(nullptr);
+    term::Pacer pacer(machine, nullptr, keys, clock, GetParam().speed);
+    machine.set_host(&pacer);
+    const int64_t start_ns = machine.now_ns();
+    const int64_t origin_ns = clock.now_ns() - std::llround(static_cast<double>(start_ns) / GetParam().speed);
+    pacer.start();
+    const double frame_ns = static_cast<double>(machine.frame_ns());
+    for (int frame = 0; frame < 12; ++frame) {
+        machine.advance_to(start_ns + static_cast<int64_t>((frame + 0.5) * frame_ns));
+    }
+    pacer.finish();
+    machine.set_host(nullptr);
+
+    std::vector<int64_t> expected;
+    for (const int frame : GetParam().shown_frames) {
+        const int64_t boundary = machine.frame_start(start_ns + static_cast<int64_t>((frame + 0.5) * frame_ns));
+        expected.push_back(origin_ns + std::llround(static_cast<double>(boundary) / GetParam().speed));
+    }
+    EXPECT_EQ(clock.sleeps, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Speeds, PacerAtASpeed,
+    testing::Values(SpeedCase{"OwnSpeedShowsEveryFrame", 1.0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+                    SpeedCase{"HalfSpeedShowsEveryFrameAtTwiceItsTime", 0.5, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+                    SpeedCase{"FourTimesShowsEveryFourthFrame", 4.0, {1, 5, 9, 13}},
+                    SpeedCase{"TenTimesShowsEveryTenth", 10.0, {1, 11, 21}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct FramePaceCase {
+    model::Adapter adapter;
+    double speed;
+    int modelled_frames;
+};
+
+void PrintTo(const FramePaceCase& c, std::ostream* os) {
+    *os << "adapter " << static_cast<int>(c.adapter) << " at speed " << c.speed;
+}
+
+class TerminalFrames : public testing::TestWithParam<FramePaceCase> {};
+
+TEST_P(TerminalFrames, NeverComeMoreThanSeventyFiveASecondAndFollowTheModelledFrames) {
+    const model::Machine machine({.adapter = GetParam().adapter});
+    const term::FramePace pace = term::frame_pace(machine.frame_ns(), GetParam().speed);
+    EXPECT_EQ(pace.modelled_frames, GetParam().modelled_frames);
+    const double real_frame_ns = static_cast<double>(machine.frame_ns()) / GetParam().speed;
+    EXPECT_NEAR(static_cast<double>(pace.real_ns), pace.modelled_frames * real_frame_ns, 1.0);
+    EXPECT_GE(pace.real_ns, 1'000'000'000 / 75);
+    EXPECT_LT(static_cast<double>(pace.real_ns) - real_frame_ns, 1e9 / 75) << "no more frames merged than needed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Paces, TerminalFrames,
+                         testing::Values(FramePaceCase{model::Adapter::vga, 1.0, 1},
+                                         FramePaceCase{model::Adapter::mda, 1.0, 1},
+                                         FramePaceCase{model::Adapter::cga, 1.0, 1},
+                                         FramePaceCase{model::Adapter::vga, 0.1, 1},
+                                         FramePaceCase{model::Adapter::vga, 1.05, 1},
+                                         FramePaceCase{model::Adapter::vga, 1.1, 2},
+                                         FramePaceCase{model::Adapter::vga, 4.0, 4},
+                                         FramePaceCase{model::Adapter::mda, 4.0, 3},
+                                         FramePaceCase{model::Adapter::vga, 100.0, 94}));
 
 class KeysOnAPty : public testing::Test {
 protected:

@@ -173,7 +173,12 @@ void wait_until_delivered(pid_t pid, int signal_number, int64_t bound_ms) {
         setenv("VORTANE", binary.c_str(), 1);
         execl("/bin/sh", "sh", "-c", script.shell_command.c_str(), static_cast<char*>(nullptr));
     } else {
-        execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+        std::vector<char*> argv{const_cast<char*>(binary.c_str())};
+        for (const std::string& argument : script.arguments) {
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        }
+        argv.push_back(nullptr);
+        execv(binary.c_str(), argv.data());
     }
     _exit(127);
 }

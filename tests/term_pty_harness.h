@@ -58,6 +58,7 @@ struct Script {
     int reported_columns = -1;
     std::string cursor_reply;   // sent instead of each cursor position report the emulator makes
     std::string term = "xterm-256color";
+    std::vector<std::string> arguments;  // given to the binary (not to a shell command)
     std::vector<std::pair<std::string, std::string>> environment;  // set in the child, besides TERM
     std::string user_lines;      // shown by the emulator before the program starts, as if typed earlier
     std::string stdout_path;     // standard output goes there instead of the terminal

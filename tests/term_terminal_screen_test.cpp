@@ -160,6 +160,28 @@ TEST_F(ScreenOnAPty, AFrameAnsweredLateSetsTheBudgetOfTheNextAndTheLastCarriesTh
     EXPECT_EQ(unread, 0) << "both answers read before the terminal is given back";
 }
 
+// Frames the pacer does not show (at a high speed) merge into the next one shown, which draws
+// their changes in the order they were made; changes of a single frame go row by row.
+TEST_F(ScreenOnAPty, ChangesOfFramesNotShownGoOutOldestFirstInTheNextFrame) {
+    term::TerminalScreen screen = this->screen(caps_);
+    put(20, "Older");
+    screen.note(page_);
+    EXPECT_EQ(sent(), "") << "a noted frame sends nothing";
+    put(2, "Newer");
+    screen.frame(page_, at_frame(1));
+    const std::string merged = sent();
+    ASSERT_NE(merged.find("Newer"), std::string::npos);
+    EXPECT_LT(merged.find("Older"), merged.find("Newer"));
+    answer();
+
+    put(22, "Lower");
+    put(4, "Upper");
+    screen.frame(page_, at_frame(2));
+    const std::string single = sent();
+    ASSERT_NE(single.find("Lower"), std::string::npos);
+    EXPECT_LT(single.find("Upper"), single.find("Lower"));
+}
+
 // Records every sleep and jumps straight to its end.
 class FakeClock : public term::Clock {
 public:

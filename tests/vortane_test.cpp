@@ -60,7 +60,8 @@ TEST_P(WholeRun, ShowsThePanelAtTheCursorThenLeavesABlankPageWithTheCursorHome) 
 INSTANTIATE_TEST_SUITE_P(Adapters, WholeRun,
                          testing::Values(AdapterCase{model::Adapter::vga, 0x0F}, AdapterCase{model::Adapter::ega, 0x0F},
                                          AdapterCase{model::Adapter::cga, 0x0F},
-                                         AdapterCase{model::Adapter::mda, 0x07}));
+                                         AdapterCase{model::Adapter::mda, 0x07},
+                                         AdapterCase{model::Adapter::hercules, 0x07}));
 
 TEST(WholeRunTiming, PausesAboutFiveSecondsBeforeTheWipe) {
     model::Machine machine;

@@ -247,6 +247,7 @@ TEST_P(WipescrPace, TakesTheDisplaysOwnTime) {
 
 INSTANTIATE_TEST_SUITE_P(Displays, WipescrPace,
                          testing::Values(PaceCase{model::Adapter::cga, 40, 0.67}, PaceCase{model::Adapter::vga, 20, 0.29},
-                                         PaceCase{model::Adapter::mda, 8000.0 / 370, 0.43}));
+                                         PaceCase{model::Adapter::mda, 8000.0 / 370, 0.43},
+                                         PaceCase{model::Adapter::hercules, 8000.0 / 370, 0.44}));
 
 }  // namespace

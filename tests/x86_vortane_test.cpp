@@ -45,6 +45,8 @@ const MachineCase machines[] = {
      colour_wipe(250), true},
     {"mda_80x25", {.adapter = Adapter::mda, .mode = bda::mono_text_mode, .rows = 25},
      {bda::mono_video_segment, 250, blank_cell}, false},
+    {"hercules_80x25", {.adapter = Adapter::hercules, .mode = bda::mono_text_mode, .rows = 25},
+     {bda::mono_video_segment, 250, blank_cell}, false},
     {"vga_80x25_stdout_to_file", {.adapter = Adapter::vga, .mode = text_80, .rows = 25, .stdout_redirected = true},
      colour_wipe(250), false},
 };
