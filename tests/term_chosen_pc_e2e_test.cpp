@@ -129,6 +129,6 @@ INSTANTIATE_TEST_SUITE_P(Speeds, FasterPC,
                          testing::Values(SpeedCase{"TenTimes", {"--speed=10"}, 10.0},
                                          SpeedCase{"FourTimesShortForm", {"-s", "4"}, 4.0},
                                          SpeedCase{"OwnSpeed", {}, 1.0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test_case) { return std::string(test_case.param.name); });
 
 }  // namespace

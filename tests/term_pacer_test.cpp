@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SpeedCase{"HalfSpeedShowsEveryFrameAtTwiceItsTime", 0.5, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
                     SpeedCase{"FourTimesShowsEveryFourthFrame", 4.0, {1, 5, 9, 13}},
                     SpeedCase{"TenTimesShowsEveryTenth", 10.0, {1, 11, 21}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test_case) { return std::string(test_case.param.name); });
 
 struct FramePaceCase {
     model::Adapter adapter;

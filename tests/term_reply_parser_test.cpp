@@ -127,6 +127,6 @@ INSTANTIATE_TEST_SUITE_P(
                     RunInput{"ExtendedReportIsAlwaysAnAnswer", "\x1b[?3;3R", false, 0, 1, ""},
                     RunInput{"TrailingEscapeKept", "\x1b[3n\x1b", false, 1, 0, "\x1b"},
                     RunInput{"UnfinishedSequenceKept", "a\x1b[1;", false, 0, 0, "a\x1b[1;"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test_case) { return std::string(test_case.param.name); });
 
 }  // namespace

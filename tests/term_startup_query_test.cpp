@@ -51,6 +51,6 @@ INSTANTIATE_TEST_SUITE_P(
         StartUpReplies{"ShiftF3TypedAheadOfAPlainTerminal", "\x1b[1;2R\x1b[0n\x1b[4;1R\x1b[4;1R\x1b[0n", false,
                        true, 3, 0, "\x1b[1;2R"},
         StartUpReplies{"NoExtendedAnswerAtAll", "\x1b[0n\x1b[4;1R\x1b[0n", false, true, 3, 0, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test_case) { return std::string(test_case.param.name); });
 
 }  // namespace
