@@ -109,7 +109,9 @@ Framing frames_of(const std::string& output) {
 }
 
 TEST(TerminalRun, WrapsEachFrameInSynchronizedUpdateWhereTheTerminalHasIt) {
-    Session run(script_with(25, 80, user_lines(3)));
+    Script script = script_with(25, 80, user_lines(3));
+    script.arguments.clear();  // the wipe's frames at the PC's own pace, none merged
+    Session run(script);
     EXPECT_EQ(exit_status(run.execute(VORTANE_BINARY)), 0);
 
     const Framing framing = frames_of(run.output());

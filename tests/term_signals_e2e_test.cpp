@@ -131,8 +131,8 @@ std::string temporary_path(const char* name) {
 TEST(OverlappingRuns, EachGivesTheUsersSettingsBack) {
     Script script = script_with(25, 80, user_lines(3));
     script.shell_command =
-        "trap : USR1; \"$VORTANE\" & first=$!; wait $first; "
-        "\"$VORTANE\"; second=$?; wait $first; exit $(( $? * 16 + second ))";
+        "trap : USR1; \"$VORTANE\" --speed=10 & first=$!; wait $first; "
+        "\"$VORTANE\" --speed=10; second=$?; wait $first; exit $(( $? * 16 + second ))";
     script.steps = {signal_at(Moment::title_shown, SIGUSR1)};
     Session run(script);
     EXPECT_EQ(exit_status(run.execute(VORTANE_BINARY)), 0);
@@ -145,6 +145,7 @@ TEST(OverlappingRuns, EachGivesTheUsersSettingsBack) {
 // failing standard output goes to standard error.
 TEST(NoTerminal, AFailingStandardOutputIsReportedOnStandardError) {
     Script script;
+    script.arguments = faster_pc;
     script.without_terminal = true;
     script.stdout_path = "/dev/full";
     script.stderr_path = temporary_path("vortane_err");
