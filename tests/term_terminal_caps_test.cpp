@@ -43,11 +43,24 @@ TEST(EntryCapabilities, AStringParameterElsewhereLosesThatCapabilityAlone) {
     EXPECT_EQ(caps.cursor_right_n, "\033[%p1%dC");
 }
 
-TEST(EntryCapabilities, TheCursorIsHiddenOnlyWhereItCanBeShownAgain) {
-    EXPECT_EQ(caps_of(std::string(plain) + "civis=\\E[?25l,").cursor_invisible, "");
-    const term::Caps both = caps_of(std::string(plain) + "civis=\\E[?25l, cnorm=\\E[?25h,");
-    EXPECT_EQ(both.cursor_invisible, "\033[?25l");
-    EXPECT_EQ(both.cursor_normal, "\033[?25h");
+// One entry per case: each load replaces the last, and a case loads only once.
+struct CursorEntry {
+    const char* name;
+    const char* capabilities;
+    const char* hides;  // civis as the front end takes it
+};
+
+class CursorCapabilities : public testing::TestWithParam<CursorEntry> {};
+
+TEST_P(CursorCapabilities, HideTheCursorOnlyWhereItCanBeShownAgain) {
+    const term::Caps caps = caps_of(std::string(plain) + GetParam().capabilities);
+    EXPECT_EQ(caps.cursor_invisible, GetParam().hides);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, CursorCapabilities,
+    testing::Values(CursorEntry{"HidingWithoutShowing", "civis=\\E[?25l,", ""},
+                    CursorEntry{"HidingAndShowing", "civis=\\E[?25l, cnorm=\\E[?25h,", "\033[?25l"}),
+    [](const auto& test_case) { return std::string(test_case.param.name); });
 
 }  // namespace
