@@ -3,14 +3,19 @@ set(VORTANE_MAINTAINER "Vortane developers <vortane@example.org>")
 set(VORTANE_DEBIAN_RELEASE 1)
 
 # The hardening Debian builds its programs with, for everything that runs on the host.
+# AddressSanitizer replaces the checked string functions with its own, so a sanitized build goes without them.
 foreach(target vortane vortane_term pc_model vortane_core)
-  target_compile_definitions(${target} PRIVATE _FORTIFY_SOURCE=2)
+  if(NOT VORTANE_SANITIZE)
+    target_compile_definitions(${target} PRIVATE _FORTIFY_SOURCE=2)
+  endif()
   target_compile_options(${target} PRIVATE -fstack-protector-strong)
 endforeach()
 target_link_options(vortane PRIVATE -Wl,-z,relro -Wl,-z,now)
 
 install(FILES ${CMAKE_SOURCE_DIR}/vortane.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${CMAKE_BINARY_DIR}/VORTANE.COM DESTINATION ${CMAKE_INSTALL_DATADIR}/vortane)
+if(VORTANE_REAL_MODE)
+  install(FILES ${CMAKE_BINARY_DIR}/VORTANE.COM DESTINATION ${CMAKE_INSTALL_DATADIR}/vortane)
+endif()
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # Only while CPack stages the package: Debian's own documents and compressed manual page.

@@ -11,6 +11,7 @@
 #include "console/runtime.h"
 #include "main/vortane.h"
 #include "model/machine.h"
+#include "term/environment_size.h"
 #include "term/guard.h"
 #include "term/layout.h"
 #include "term/line_screen.h"
@@ -80,15 +81,6 @@ struct Terminal {
     term::Answers answers;
 };
 
-// A size the environment gives, for a terminal that tells none and cannot be measured.
-term::TerminalSize size_from_environment() {
-    const char* lines = std::getenv("LINES");
-    const char* columns = std::getenv("COLUMNS");
-    const int rows = lines != nullptr ? std::atoi(lines) : 0;
-    const int width = columns != nullptr ? std::atoi(columns) : 0;
-    return rows > 0 && width > 0 ? term::TerminalSize{rows, width} : term::TerminalSize{};
-}
-
 // Asks where the cursor is and, if tabs may be used, where a tab from column 1
 // lands, so that tab stops set by the user never misplace a cell; a terminal that
 // tells no size is measured. The cursor then goes back. The tab is only sent when the
@@ -109,7 +101,7 @@ void ask(Terminal& terminal, bool ask_sync) {
     terminal.input.give_back_now(keys);
     terminal.size = terminal.answers.size;
     if (terminal.size.rows <= 0 || terminal.size.columns <= 0) {
-        terminal.size = size_from_environment();
+        terminal.size = term::size_from_environment();
     }
     const term::Answers& answers = terminal.answers;
     if ((plan.probe_tabs || plan.measure_size) && answers.cursor_known) {

@@ -65,8 +65,11 @@ void ReplyParser::feed(const char* bytes, size_t length) {
             }
             continue;
         }
-        if (pending_.size() == 1 && c == escape) {
-            others_ += escape;  // the Escape key, and another sequence may begin here
+        if (c == escape) {
+            // No reply holds an escape: what came before it was typed (the Escape key, or
+            // Escape and the keys after it), and another sequence may begin here.
+            others_ += pending_;
+            pending_.assign(1, escape);
             continue;
         }
         pending_ += c;
@@ -118,7 +121,7 @@ void ReplyParser::finish_sequence() {
                         : Position::none;
     const bool plain_expected = extended || cursor_reports_expected_;
     if (position == Position::report && plain_expected && (extended || s.find(';') == s.rfind(';'))) {
-        cursor_reports_.push_back({row - 1, column - 1, extended, s});
+        cursor_reports_.push_back({row - 1, column - 1, extended, s, others_.size(), status_reports_});
         plain_reports_ += extended ? 0 : 1;
     } else if (position == Position::out_of_bounds) {
         // Garbled or out of range: the terminal's, for no key looks like that, and no answer.

@@ -22,6 +22,8 @@ struct CursorReport {
     int column = 0;
     bool extended = false;  // CSI ? row ; column R
     std::string bytes;      // as it came, to be given back if it turns out to be a key
+    size_t typed_before = 0;  // how many of other_bytes() came before it, to put it back among them
+    int status_before = 0;    // how many status reports came before it
 };
 
 class ReplyParser {

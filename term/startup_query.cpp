@@ -1,6 +1,7 @@
 // Builds the start-up request from terminfo and the ANSI queries, and matches the replies to its questions.
 #include "term/startup_query.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace term {
@@ -49,19 +50,32 @@ Answers answers_from(const ReplyParser& replies, const QueryPlan& plan, const Ca
             plain.push_back(&report);
         }
     }
+    // The request begins with a status request and a terminal answers in order: reports before
+    // its first status report were typed ahead.
+    size_t ahead = 0;
+    while (replies.status_reports() > 0 && ahead < plain.size() && plain[ahead]->status_before == 0) {
+        ++ahead;
+    }
     const size_t wanted = 1 + (plan.probe_tabs ? 1 : 0) + (plan.measure_size ? 1 : 0);
-    const size_t first = plain.size() >= wanted ? plain.size() - wanted : plain.size();
-    const size_t typed_reports = first > 0 && answered_plainly(extended, *plain[first - 1], *plain[first]) ? first - 1 : first;
+    const bool complete = plain.size() - ahead >= wanted;
+    const size_t first = complete ? plain.size() - wanted : plain.size();
+    const size_t typed_reports =
+        complete && first > ahead && answered_plainly(extended, *plain[first - 1], *plain[first]) ? first - 1 : first;
+    // The reports taken for keys go back among the other typed bytes where they came.
+    const std::string& others = replies.other_bytes();
+    size_t taken = 0;
     for (size_t i = 0; i < typed_reports; ++i) {
+        const size_t at = std::min(plain[i]->typed_before, others.size());
+        keys.append(others, taken, at - std::min(at, taken));
+        taken = std::max(taken, at);
         keys += plain[i]->bytes;
     }
-    keys += replies.other_bytes();
+    keys.append(others, std::min(taken, others.size()));
 
     Answers answers;
     answers.sync_known = replies.sync_supported();
     answers.status_known = replies.status_reports() > 0;
     answers.size = size;
-    const bool complete = plain.size() >= wanted;
     if (complete && plan.measure_size) {
         answers.size = {plain.back()->row + 1, plain.back()->column + 1};
     }

@@ -54,7 +54,7 @@ bool load_caps(int fd, Caps& caps);
 // Plain ANSI/VT100 strings for the capabilities the front end cannot do without.
 void fill_missing_with_ansi(Caps& caps);
 
-// A capability with its parameters put in; empty when the capability is.
+// A capability with its parameters put in; empty when the capability is, or names anything but numbers.
 std::string with_params(const std::string& capability, int first, int second = 0);
 
 }  // namespace term

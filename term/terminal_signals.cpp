@@ -238,8 +238,14 @@ void TerminalSignals::note_settings(const termios& settings) {
 void TerminalSignals::set_restore_bytes(const std::string& bytes) {
     const int spare = 1 - live_bytes_.load();
     Bytes& buffer = byte_buffers_[spare];
-    buffer.length = std::min(bytes.size(), Bytes::most);
-    std::memcpy(buffer.bytes, bytes.data(), buffer.length);
+    if (buffer.capacity < bytes.size()) {
+        buffer.bytes = std::make_unique<char[]>(bytes.size());  // the spare buffer: no handler reads it
+        buffer.capacity = bytes.size();
+    }
+    buffer.length = bytes.size();
+    if (buffer.length > 0) {
+        std::memcpy(buffer.bytes.get(), bytes.data(), buffer.length);
+    }
     live_bytes_.store(spare);
 }
 
@@ -323,7 +329,7 @@ void TerminalSignals::give_back(bool with_keys) {
         return;
     }
     const Bytes& bytes = byte_buffers_[live_bytes_.load()];
-    write_fully(fd_, bytes.bytes, bytes.length, restore_wait_ms);
+    write_fully(fd_, bytes.bytes.get(), bytes.length, restore_wait_ms);
     AnswerScanner* scanner = new (scanner_space()) AnswerScanner(start_answers_.load(), frame_answers_.load());
     read_answers_due();
     KeyStore* keys = keys_.load();

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "term/key_store.h"
@@ -68,10 +69,11 @@ public:
     void on_resize() { resized_.store(true); }
 
 private:
+    // Sized to the longest bytes set so far: the entry's strings may make them any length.
     struct Bytes {
-        static constexpr size_t most = 512;
-        char bytes[most];
-        size_t length;
+        std::unique_ptr<char[]> bytes;
+        size_t capacity = 0;
+        size_t length = 0;
     };
     bool in_foreground() const;
     void give_back(bool with_keys);
@@ -84,7 +86,7 @@ private:
     int fd_ = -1;  // a copy of the terminal's descriptor, so that it outlives the Tty
     int lock_fd_ = -1;
     termios user_settings_{};
-    Bytes byte_buffers_[2] = {};
+    Bytes byte_buffers_[2];
     std::atomic<int> live_bytes_{0};
     termios settings_buffers_[2] = {};
     std::atomic<int> live_settings_{-1};  // -1 until settings have been noted

@@ -29,8 +29,10 @@ bool flag_capability(const char* name) {
     return tigetflag(name) > 0;
 }
 
+// tiparm takes as many arguments as the string names, up to nine; the ones it names beyond
+// the two given are zeros rather than whatever the call left in their place.
 std::string with_params(const std::string& capability, int first, int second) {
-    const char* encoded = tiparm(capability.c_str(), first, second);
+    const char* encoded = tiparm(capability.c_str(), first, second, 0, 0, 0, 0, 0, 0, 0);
     return encoded != nullptr ? encoded : std::string();
 }
 

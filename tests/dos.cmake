@@ -13,7 +13,7 @@ add_custom_target(dos_runcase ALL DEPENDS ${RUNCASE_COM})
 foreach(suite dos_dosbox_test dos_memory_test)
   add_executable(${suite} ${suite}.cpp)
   target_link_libraries(${suite} PRIVATE GTest::gtest_main)
-  target_compile_options(${suite} PRIVATE -Wall -Wextra)
+  target_compile_options(${suite} PRIVATE ${VORTANE_WARNINGS})
   target_compile_definitions(${suite} PRIVATE
     VORTANE_COM="${CMAKE_BINARY_DIR}/VORTANE.COM"
     VORTANE_ELF="${CMAKE_BINARY_DIR}/VORTANE.elf"
@@ -22,19 +22,19 @@ foreach(suite dos_dosbox_test dos_memory_test)
     OBJDUMP="${CMAKE_OBJDUMP}"
     NM="${CMAKE_NM}")
   add_dependencies(${suite} vortane_com dos_runcase)
-  gtest_discover_tests(${suite} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 90)
+  gtest_discover_tests(${suite} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 90)
 endforeach()
 
 add_executable(dos_image_test dos_image_test.cpp)
 target_link_libraries(dos_image_test PRIVATE GTest::gtest_main)
-target_compile_options(dos_image_test PRIVATE -Wall -Wextra)
+target_compile_options(dos_image_test PRIVATE ${VORTANE_WARNINGS})
 target_compile_definitions(dos_image_test PRIVATE
   VORTANE_ELF="${CMAKE_BINARY_DIR}/VORTANE.elf"
   OBJDUMP="${CMAKE_OBJDUMP}")
 add_dependencies(dos_image_test vortane_com)
-gtest_discover_tests(dos_image_test DISCOVERY_TIMEOUT 60)
+gtest_discover_tests(dos_image_test NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60)
 
 add_executable(dos_packing_test dos_packing_test.cpp)
 target_link_libraries(dos_packing_test PRIVATE image_packing GTest::gtest_main)
-target_compile_options(dos_packing_test PRIVATE -Wall -Wextra)
-gtest_discover_tests(dos_packing_test DISCOVERY_TIMEOUT 60)
+target_compile_options(dos_packing_test PRIVATE ${VORTANE_WARNINGS})
+gtest_discover_tests(dos_packing_test NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60)

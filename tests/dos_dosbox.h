@@ -1,7 +1,7 @@
 // Runs VORTANE.COM under headless DOSBox through the DOS case runner RUNCASE.COM, and what the cases compare with.
 //
 // Every run gets a directory of its own, so CTest can run the cases side by
-// side; each run takes the program's real five-second pause.
+// side; each run takes the program's five-second pause at eight times the timer's own rate.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -90,7 +90,7 @@ TEST_P(OnEachMachine, RefusesDos20WithItsLineEndsAndStatus1) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Dosbox, OnEachMachine, ::testing::Values(vgaonly, ega, cga, hercules),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test_case) { return std::string(test_case.param.name); });
 
 class OnColourMachine : public ::testing::TestWithParam<Machine> {};
 
@@ -106,7 +106,7 @@ TEST_P(OnColourMachine, FortyColumnsTitleFillsItsRowWithNoExtraBlankRow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Dosbox, OnColourMachine, ::testing::Values(vgaonly, ega, cga),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test_case) { return std::string(test_case.param.name); });
 
 // The 8x8 font gives 43 rows on an EGA and 50 on a VGA: all rows but the last
 // scroll, and the wipe covers the rows that the page length holds.
@@ -153,7 +153,7 @@ TEST_P(OnTallScreen, StartedOnTheLastRowScrollsAllRowsButTheLast) {
 
 INSTANTIATE_TEST_SUITE_P(Dosbox, OnTallScreen,
                          ::testing::Values(TallScreen{ega, 43}, TallScreen{vgaonly, 50}),
-                         [](const auto& info) { return std::string(info.param.machine.name); });
+                         [](const auto& test_case) { return std::string(test_case.param.machine.name); });
 
 TEST(DosboxVga, PutsTheStandardPaletteAndABlackBorderBack) {
     constexpr uint8_t standard_brown = 0x14;

@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  std::copy_n(d.begin(), 600, d.begin() + 8000);  // matches 8000 bytes back
                                  return d;
                              }()}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST(Packing, ShrinksRepetitiveCode) {
     const std::vector<uint8_t> image = patterned(6000);

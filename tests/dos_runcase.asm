@@ -23,7 +23,13 @@
         cpu     386
         org     100h
 
-SNAPSHOT_TICKS  equ 45          ; about 2.5 s, half the pause
+SNAPSHOT_TICKS  equ 45          ; half the pause, which lasts 90 ticks
+; The timer's channel 0 runs this many times as fast for the run: the program still counts its
+; 90 tick changes, in an eighth of the time. A divisor of 0 is the BIOS's own 65536.
+TIMER_SPEED_UP  equ 8
+PIT_CONTROL     equ 43h
+PIT_CHANNEL_0   equ 40h
+PIT_SQUARE_WAVE equ 36h         ; channel 0, low byte then high byte, mode 3, as the BIOS sets it
 SNAPSHOT_BYTES  equ 8000        ; 80 x 50 cells from offset 0: all that the wipe writes there
 BDA             equ 40h
 BDA_CRTC_PORT   equ 63h
@@ -88,7 +94,11 @@ start:
 .no_redirection:
         call    limit_memory
         call    hook_timer
+        mov     bx, 10000h / TIMER_SPEED_UP
+        call    set_timer_divisor
         call    run_program
+        xor     bx, bx
+        call    set_timer_divisor
         call    unhook_timer
         call    release_memory
         cmp     byte [output_name], 0
@@ -304,6 +314,18 @@ hook_timer:
         mov     ax, 251Ch
         mov     dx, timer_tick
         int     21h
+        ret
+
+; Channel 0 counts down from bx (0: 65536) for each tick.
+set_timer_divisor:
+        cli
+        mov     al, PIT_SQUARE_WAVE
+        out     PIT_CONTROL, al
+        mov     al, bl
+        out     PIT_CHANNEL_0, al
+        mov     al, bh
+        out     PIT_CHANNEL_0, al
+        sti
         ret
 
 unhook_timer:

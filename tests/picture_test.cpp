@@ -50,7 +50,8 @@ TEST_F(RecordedRun, TakesEachChangedFrameAtAFrameBoundary) {
     for (size_t i = 1; i < frames.size(); ++i) {
         EXPECT_GT(frames[i].time_ns, frames[i - 1].time_ns);
         // Boundaries are rounded to the nanosecond, the model's timing is exact.
-        EXPECT_NEAR(machine.frame_start(frames[i].time_ns + machine.frame_ns() / 2), frames[i].time_ns, 1)
+        EXPECT_NEAR(static_cast<double>(machine.frame_start(frames[i].time_ns + machine.frame_ns() / 2)),
+                    static_cast<double>(frames[i].time_ns), 1)
             << "frame " << i;
         EXPECT_FALSE(frames[i].same_screen(frames[i - 1])) << "frame " << i << " repeats the one before";
     }

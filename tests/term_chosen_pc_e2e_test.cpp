@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(Speeds, FasterPC,
                          testing::Values(SpeedCase{"TenTimes", {"--speed=10"}, 10.0},
                                          SpeedCase{"FourTimesShortForm", {"-s", "4"}, 4.0},
                                          SpeedCase{"OwnSpeed", {}, 1.0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test_case) { return std::string(test_case.param.name); });
 
 struct AdapterCase {
     const char* name;     // of the case
@@ -181,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(Adapters, ChosenAdapter,
                                          // Without colours 0Fh is still the intense, bold, form; the
                                          // frames tell that the adapter chosen is kept.
                                          AdapterCase{"CgaUnderNoColor", "cga", model::Adapter::cga, true, "1"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test_case) { return std::string(test_case.param.name); });
 
 // A CGA has no 43-row font: the terminal's size is laid over its 80x25 page, with the rows
 // below it beyond the page, and the panel comes under the user's lines as on any adapter.

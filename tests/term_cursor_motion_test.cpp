@@ -42,6 +42,6 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"PlainLineFeedKeepsTheColumn", {2, 4}, {3, 4}, false, 0, "\n"},
                     Case{"LineFeedThatReturnsReachesColumnOne", {2, 40}, {3, 0}, true, 8, "\n"},
                     Case{"FarUpIsAddressed", {20, 0}, {0, 60}, true, 8, "\033[1;61H"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test_case) { return std::string(test_case.param.name); });
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <string>
+#include <vector>
 
 #include "term_pty_harness.h"
 
@@ -64,10 +65,15 @@ inline void expect_settings_restored(const Session& run) {
     EXPECT_EQ(run.settings_after().c_cc[VMIN], run.settings_before().c_cc[VMIN]);
 }
 
+// Cases that check what a run does and in what order, not how long it takes, run the whole
+// PC ten times as fast; those of slow links and of the display's pace keep the PC's own time.
+inline const std::vector<std::string> faster_pc = {"--speed=10"};
+
 // The terminal reports synchronized update, so that frames can be told apart, and a
 // picture is taken once the frame holding the title has been drawn: during the pause.
 inline Script script_with(int rows, int columns, const std::string& lines) {
     Script script;
+    script.arguments = faster_pc;
     script.rows = rows;
     script.columns = columns;
     script.user_lines = lines;

@@ -78,7 +78,7 @@ TEST_P(TallTerminal, ShowsThePanelAtTheCursorAndWipesEveryRow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, TallTerminal, testing::Values(43, 50),
-                         [](const auto& info) { return "80x" + std::to_string(info.param); });
+                         [](const auto& test_case) { return "80x" + std::to_string(test_case.param); });
 
 // The output from the first frame on, cut into frames at the synchronized-update markers;
 // bytes outside any frame come back in `stray`.
@@ -109,7 +109,9 @@ Framing frames_of(const std::string& output) {
 }
 
 TEST(TerminalRun, WrapsEachFrameInSynchronizedUpdateWhereTheTerminalHasIt) {
-    Session run(script_with(25, 80, user_lines(3)));
+    Script script = script_with(25, 80, user_lines(3));
+    script.arguments.clear();  // the wipe's frames at the PC's own pace, none merged
+    Session run(script);
     EXPECT_EQ(exit_status(run.execute(VORTANE_BINARY)), 0);
 
     const Framing framing = frames_of(run.output());
@@ -204,7 +206,7 @@ TEST_P(MonochromeTerminal, PrintsThePanelInTheDefaultRendition) {
 INSTANTIATE_TEST_SUITE_P(Cases, MonochromeTerminal,
                          testing::Values(Monochrome{"NoColorSet", "xterm-256color", "1"},
                                          Monochrome{"FewerThanEightColours", "vt100", nullptr}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST(TerminalRun, EmptyNoColorStillMeansColour) {
     Script script = script_with(25, 80, user_lines(1));
@@ -273,7 +275,7 @@ TEST_P(FailingStandardOutput, GivesTheRunTimeErrorReport) {
 INSTANTIATE_TEST_SUITE_P(Outputs, FailingStandardOutput,
                          testing::Values(FailingOutput{"DevFull", "/dev/full", false},
                                          FailingOutput{"ClosedPipe", "", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test_case) { return std::string(test_case.param.name); });
 
 class EndingSignal : public testing::TestWithParam<int> {};
 
@@ -300,7 +302,7 @@ TEST_P(EndingSignal, MidPauseEndsAtOnceWithTheTerminalGivenBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal, testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT),
-                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+                         [](const auto& test_case) { return std::string(sigabbrev_np(test_case.param)); });
 
 // Ctrl-C, Ctrl-\ and Ctrl-Z typed during the run neither stop it nor show; they wait, with the rest, for the shell.
 TEST(TerminalRun, KeysTypedDuringTheRunAreNeitherSignalsNorEchoedAndStayQueued) {

@@ -16,7 +16,10 @@
 namespace {
 
 constexpr int event_bound_ms = 10'000;  // only reached when the awaited bytes never come
-const std::string restore = "<restored>";
+// The terminal's restore bytes: a few, or more than a long entry's escape sequences make.
+std::string restore_of(size_t padding) {
+    return "<restored" + std::string(padding, '.') + ">";
+}
 
 std::string read_until(int fd, const std::string& last) {
     std::string got;
@@ -44,6 +47,7 @@ struct Body {
     int (*run)();
     int status;
     const char* report;  // on standard error; empty when nothing is said
+    size_t restore_padding = 0;
 };
 
 class Guarded : public testing::TestWithParam<Body> {};
@@ -56,6 +60,7 @@ TEST_P(Guarded, GivesTheTerminalBackAndReportsOnlyWhenSomethingEscapes) {
     ASSERT_EQ(pipe(errors), 0);
     termios user{};
     tcgetattr(slave, &user);
+    const std::string restore = restore_of(GetParam().restore_padding);
     const pid_t child = fork();
     if (child == 0) {
         setsid();
@@ -95,7 +100,8 @@ TEST_P(Guarded, GivesTheTerminalBackAndReportsOnlyWhenSomethingEscapes) {
 INSTANTIATE_TEST_SUITE_P(
     Bodies, Guarded,
     testing::Values(Body{"AnExceptionEscapes", throws_mid_run, 1, "the adapter has no such video mode"},
-                    Body{"NothingEscapes", ends_normally, 0, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+                    Body{"NothingEscapes", ends_normally, 0, ""},
+                    Body{"ALongRestoreIsWrittenWhole", throws_mid_run, 1, "the adapter has no such video mode", 3000}),
+    [](const auto& test_case) { return std::string(test_case.param.name); });
 
 }  // namespace

@@ -41,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
                     AnswerCase{"LinkOf150msEachWay", 300, false},
                     AnswerCase{"LatePlainAnswers", 300, true},
                     AnswerCase{"AnswersAfterOneAndAHalfSeconds", 1500, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test_case) { return std::string(test_case.param.name); });
 
 // Keys typed in the pause stay the shell's, in order, whatever they are.
 struct TypedCase {
@@ -86,6 +86,6 @@ INSTANTIATE_TEST_SUITE_P(
                     TypedCase{"ShiftF3", "\x1b[1;2R", "\x1b[1;2R"},
                     TypedCase{"ACommand", "ls -l\r", "ls -l\n"},
                     TypedCase{"PasteOf5000Bytes", pasted_lines(100, 50), as_read(pasted_lines(100, 50))}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test_case) { return std::string(test_case.param.name); });
 
 }  // namespace

@@ -72,6 +72,6 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"CgaCursorUnknown", Adapter::cga, 25, 80, -1, -1, 0x06, 25, 80, false, 0, 0, 0},
         Case{"MdaCursorUnknown", Adapter::mda, 25, 80, -1, -1, 0x08, 25, 80, false, 0, 0, 0},
         Case{"SizeUnknown", Adapter::vga, 0, 0, 3, 0, 0x12, 25, 80, false, 0, 0, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test_case) { return std::string(test_case.param.name); });
 
 }  // namespace

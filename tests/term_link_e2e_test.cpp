@@ -117,7 +117,7 @@ TEST_P(SlowLink, MergesWhatTheLinkCannotCarryYetAndEndsExact) {
 INSTANTIATE_TEST_SUITE_P(Rates, SlowLink,
                          testing::Values(Link{"NineteenThousandTwoHundredBaud", 1920},
                                          Link{"NineThousandSixHundredBaud", 960}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test_case) { return std::string(test_case.param.name); });
 
 // A terminal that answers the cursor position but never a status request is known for
 // one at start-up: it is never waited for, and the wipe goes out frame by frame as the

@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {Event::silence, 237, 0, unlimited, true, true},
                   {Event::silence, 238, 0, unlimited, false, false},
                   {Event::answer, 240, 0, unlimited, false, false}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test_case) { return std::string(test_case.param.name); });
 
 // Start-up answers spread over a 64th of a frame or less are quick; at 115,200 baud the
 // request's bytes between its status requests take a sixth of a frame.

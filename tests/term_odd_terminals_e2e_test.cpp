@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "term_e2e_support.h"
+#include "term_terminfo_entry.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Panel::top_left},
         OddTerminal{"ATypedAheadShiftF3IsAKeyNotTheAnswer", 25, 80, -1, -1, {}, true, "",
                     {type_at(Moment::query_sent, "\033[1;2R")}, Panel::below_the_users_lines}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test_case) { return std::string(test_case.param.name); });
 
 // The terminal grows from 80 x 25 to 100 x 40 during the pause and takes five lines back
 // from its history, as many do. The page is drawn again at the top left, and the run
@@ -116,6 +117,42 @@ TEST(LinePrintingTerminal, GetsThePanelAsPlainLinesAndNoEscapeSequence) {
     EXPECT_EQ(run.output(), trimmed_title + "\r\n\r\n");
     const Picture end = run.picture();
     EXPECT_EQ(end.row_text(3), padded(trimmed_title, 80));
+    expect_settings_restored(run);
+}
+
+// Sizes in LINES and COLUMNS that no terminal has are no size at all: a terminal that tells
+// none and answers nothing gets the clearing mode set of an unknown size, not a scroll per row
+// of a hundred million rows.
+TEST(SizeFromTheEnvironment, BeyondAnyTerminalIsNoSizeAndTheRunStaysSmall) {
+    constexpr size_t most_output_bytes = 64 * 1024;  // a whole 80 x 25 page drawn a few times over
+    Script script = script_with(25, 80, user_lines(3));
+    script.reported_rows = 0;
+    script.reported_columns = 0;
+    script.answers_queries = false;
+    script.environment = {{"LINES", "100000000"}, {"COLUMNS", "80"}};
+    Session run(script);
+    EXPECT_EQ(exit_status(run.execute(VORTANE_BINARY)), 0);
+
+    EXPECT_LT(run.output().size(), most_output_bytes);
+    expect_settings_restored(run);
+}
+
+// An entry whose cursor addressing takes a string parameter cannot be used to address the
+// cursor: the terminal gets plain lines, as one without cup does, and the run ends cleanly.
+TEST(EntryWithAStringParameter, IsTakenAsATerminalWithoutCursorAddressing) {
+    const TerminfoEntry entry(
+        "vortane-string-cup|cursor addressing with a string parameter,\n"
+        "\tcup=\\E[%i%p1%s;%p2%dH, use=xterm-256color,\n");
+    ASSERT_TRUE(entry.compiled());
+    Script script = script_with(25, 80, user_lines(3));
+    script.term = "vortane-string-cup";
+    script.environment = {{"TERMINFO", entry.directory()}};
+    script.steps.clear();
+    Session run(script);
+    EXPECT_EQ(exit_status(run.execute(VORTANE_BINARY)), 0);
+
+    const std::string trimmed_title = title_line.substr(0, title_line.find_last_not_of(' ') + 1);
+    EXPECT_EQ(run.output(), trimmed_title + "\r\n\r\n");
     expect_settings_restored(run);
 }
 

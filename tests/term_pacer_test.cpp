@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PacingCase{"ALongWaitThenSmallSteps", {5.5, 5.7, 6.1}, {1, 5, 6, 7}},
                     PacingCase{"AStopHoldsVirtualTimeWhereItWas", {1.5, 2.5, 3.5}, {1, 2, 3, 4}, 1},
                     PacingCase{"AStopDuringALongWaitHoldsItToo", {5.5, 6.1}, {1, 5, 6, 7}, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test_case) { return std::string(test_case.param.name); });
 
 // At a speed, a span of virtual time takes the span divided by the speed; where the frames would
 // come faster than 75 a second, only every so many is shown, the first of the run included.
@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SpeedCase{"HalfSpeedShowsEveryFrameAtTwiceItsTime", 0.5, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
                     SpeedCase{"FourTimesShowsEveryFourthFrame", 4.0, {1, 5, 9, 13}},
                     SpeedCase{"TenTimesShowsEveryTenth", 10.0, {1, 11, 21}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test_case) { return std::string(test_case.param.name); });
 
 struct FramePaceCase {
     model::Adapter adapter;

@@ -373,7 +373,7 @@ TEST_P(BlankRunRenderer, ErasesWhereTheResultIsThePlainBlankAndShowsThePageExact
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, BlankRunRenderer, testing::ValuesIn(blank_runs),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test_case) { return std::string(test_case.param.name); });
 
 // A whole page going blank costs a home and a clear, whatever it showed before.
 // Blanks of 07h drawn one by one after bold text are the plain blank, not a bold one that
@@ -487,6 +487,6 @@ TEST_P(BudgetedWipe, ShowsTheOldestChangesFirstWithinTheBudgetAndEndsExact) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Budgets, BudgetedWipe, testing::Values(size_t{30}, size_t{200}, size_t{1500}),
-                         [](const auto& info) { return std::to_string(info.param) + "Bytes"; });
+                         [](const auto& test_case) { return std::to_string(test_case.param) + "Bytes"; });
 
 }  // namespace

@@ -126,7 +126,9 @@ INSTANTIATE_TEST_SUITE_P(
                     RunInput{"ShiftF3BesideAnAnswer", "\x1b[0n\x1b[1;2Rx", false, 1, 0, "\x1b[1;2Rx"},
                     RunInput{"ExtendedReportIsAlwaysAnAnswer", "\x1b[?3;3R", false, 0, 1, ""},
                     RunInput{"TrailingEscapeKept", "\x1b[3n\x1b", false, 1, 0, "\x1b"},
-                    RunInput{"UnfinishedSequenceKept", "a\x1b[1;", false, 0, 0, "a\x1b[1;"}),
-    [](const auto& info) { return std::string(info.param.name); });
+                    RunInput{"UnfinishedSequenceKept", "a\x1b[1;", false, 0, 0, "a\x1b[1;"},
+                    RunInput{"EscapeAndBracketTypedThenAnswer", "\x1b[\x1b[0n", false, 1, 0, "\x1b["},
+                    RunInput{"EscapeAndKeysTypedThenAnswer", "\x1b[0 \x1b[3nz", false, 1, 0, "\x1b[0 z"}),
+    [](const auto& test_case) { return std::string(test_case.param.name); });
 
 }  // namespace

@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(DuringTheQuery{"CtrlC", type_at(Moment::query_sent, "\x03")},
                     DuringTheQuery{"CtrlBackslash", type_at(Moment::query_sent, "\x1c")},
                     DuringTheQuery{"WindowChange", signal_at(Moment::query_awaited, SIGWINCH)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test_case) { return std::string(test_case.param.name); });
 
 // Stopped during the pause, the run gives the terminal back to the shell; continued, it takes
 // the terminal again, draws the page afresh over what the shell wrote, and ends as usual.
@@ -101,7 +101,7 @@ TEST_P(JobControl, StopsWithTheTerminalGivenBackAndGoesOnWhenContinued) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, JobControl, testing::Values(SIGTSTP, SIGTTIN, SIGTTOU),
-                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+                         [](const auto& test_case) { return std::string(sigabbrev_np(test_case.param)); });
 
 // Every signal whose default ends the process ends the run as it would, with the terminal
 // given back first: the user's settings, the cursor shown, the plain rendition.
@@ -126,8 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
                     SIGXFSZ, SIGPWR, SIGSYS, SIGTRAP, SIGIO, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGRTMIN, SIGRTMIN + 5,
                     SIGRTMAX),
-    [](const auto& info) {
-        const int s = info.param;
+    [](const auto& test_case) {
+        const int s = test_case.param;
         return s >= SIGRTMIN ? "RT" + std::to_string(s - SIGRTMIN) : std::string(sigabbrev_np(s));
     });
 
@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
     Terminals, KeysBeforeTheSignal,
     testing::Values(KeysThenSignal{"FastTerminal", 0, Moment::title_shown},
                     KeysThenSignal{"KeysReadAmongLateAnswers", 1000, Moment::input_read}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test_case) { return std::string(test_case.param.name); });
 
 // A stop the program cannot see (SIGSTOP) leaves the terminal as the shell then makes it;
 // continued, the run finds the settings changed, takes the terminal again and draws anew.
@@ -258,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(
     Signals, ContinueWithoutAStop,
     testing::Values(Continues{"One", signal_at(Moment::title_shown, SIGCONT)},
                     Continues{"AStormToTheEnd", storm_at(Moment::title_shown, SIGCONT)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test_case) { return std::string(test_case.param.name); });
 
 // Without a descriptor to spare for the restore, the terminal is left exactly as it was.
 TEST(FewDescriptors, LeaveTheTerminalAloneAndSaySo) {
@@ -346,12 +346,13 @@ std::string temporary_path(const char* name) {
 
 // A second run on the same terminal waits for the first to end, so each puts back the
 // settings the user had, and not the first run's. The shell starts the second once it
-// hears (SIGUSR1) that the first is in its pause.
+// hears (SIGUSR1) that the first is in its pause; the first runs at the PC's own speed, so
+// that the second has waited long enough to say why.
 TEST(OverlappingRuns, EachGivesTheUsersSettingsBack) {
     Script script = script_with(25, 80, user_lines(3));
     script.shell_command =
         "trap : USR1; \"$VORTANE\" & first=$!; wait $first; "
-        "\"$VORTANE\"; second=$?; wait $first; exit $(( $? * 16 + second ))";
+        "\"$VORTANE\" --speed=10; second=$?; wait $first; exit $(( $? * 16 + second ))";
     script.steps = {signal_at(Moment::title_shown, SIGUSR1)};
     Session run(script);
     EXPECT_EQ(exit_status(run.execute(VORTANE_BINARY)), 0);
@@ -366,6 +367,7 @@ TEST(OverlappingRuns, EachGivesTheUsersSettingsBack) {
 // failing standard output goes to standard error.
 TEST(NoTerminal, AFailingStandardOutputIsReportedOnStandardError) {
     Script script;
+    script.arguments = faster_pc;
     script.without_terminal = true;
     script.stdout_path = "/dev/full";
     script.stderr_path = temporary_path("vortane_err");

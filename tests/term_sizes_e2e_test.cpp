@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
         Size{"Vga40x30", 30, 40, false, 29, 0},
         // 40x25 clipped to 30 columns and 15 rows.
         Size{"Vga30x15", 15, 30, false, 14, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test_case) { return std::string(test_case.param.name); });
 
 // What else may happen to a run keeps working at sizes other than a text mode's: the run
 // ends with every cell of the terminal blank, the cursor home and the settings given back.
@@ -154,6 +154,6 @@ INSTANTIATE_TEST_SUITE_P(
                      resume_at(Moment::stopped)}},
         Disturbance{"GrownFrom80x24To150x40", 24, 80, false, 0, false, {resize_at(Moment::title_shown, 40, 150)}},
         Disturbance{"ShrunkFromMono80x40To30x15", 40, 80, true, 0, false, {resize_at(Moment::title_shown, 15, 30)}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test_case) { return std::string(test_case.param.name); });
 
 }  // namespace

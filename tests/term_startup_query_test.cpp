@@ -50,7 +50,12 @@ INSTANTIATE_TEST_SUITE_P(
                        "\x1b[1;2R"},
         StartUpReplies{"ShiftF3TypedAheadOfAPlainTerminal", "\x1b[1;2R\x1b[0n\x1b[4;1R\x1b[4;1R\x1b[0n", false,
                        true, 3, 0, "\x1b[1;2R"},
-        StartUpReplies{"NoExtendedAnswerAtAll", "\x1b[0n\x1b[4;1R\x1b[0n", false, true, 3, 0, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+        StartUpReplies{"NoExtendedAnswerAtAll", "\x1b[0n\x1b[4;1R\x1b[0n", false, true, 3, 0, ""},
+        StartUpReplies{"KeysTypedAheadKeepTheirOrder", "a\x1b[1;2Rb\x1b[0n\x1b[?4;1R\x1b[4;1R\x1b[0n", false, true, 3,
+                       0, "a\x1b[1;2Rb"},
+        // Before the first status report every report is typed, even one at the cursor's position.
+        StartUpReplies{"ShiftF3TypedAheadAtTheCursorsPosition", "\x1b[4;1R\x1b[0n\x1b[4;1R\x1b[0n", false, true, 3,
+                       0, "\x1b[4;1R"}),
+    [](const auto& test_case) { return std::string(test_case.param.name); });
 
 }  // namespace

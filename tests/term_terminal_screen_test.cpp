@@ -255,6 +255,6 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(KeyLooks{"AroundAnAnswer", {"a\033[0nb", ""}, "ab"},
                     KeyLooks{"AnAnswerSplitAfterItsEscapeIsNoKey", {"\033", "[0n", ""}, "---"},
                     KeyLooks{"ALoneEscapeIsTheEscapeKeyAtTheNextLook", {"\033", "", ""}, "-\033-"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test_case) { return std::string(test_case.param.name); });
 
 }  // namespace

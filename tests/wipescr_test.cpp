@@ -241,7 +241,7 @@ TEST_P(WipescrPace, TakesTheDisplaysOwnTime) {
     const int64_t start_ns = machine.now_ns();
     WIPESCR(0x0007);
     const double elapsed_ns = static_cast<double>(machine.now_ns() - start_ns);
-    EXPECT_NEAR(elapsed_ns / machine.frame_ns(), GetParam().frames, 1.0);
+    EXPECT_NEAR(elapsed_ns / static_cast<double>(machine.frame_ns()), GetParam().frames, 1.0);
     EXPECT_NEAR(elapsed_ns / 1e9, GetParam().seconds, 0.02);
 }
 

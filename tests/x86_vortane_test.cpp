@@ -131,7 +131,7 @@ TEST_P(ShippedProgram, PrintsTheTitlePanelWhereStandardOutputLeads) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Machines, ShippedProgram, testing::ValuesIn(machines),
-                         [](const testing::TestParamInfo<MachineCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<MachineCase>& test_case) { return std::string(test_case.param.name); });
 
 struct RefusalCase {
     const char* name;
@@ -164,6 +164,6 @@ TEST_P(RefusedRun, SaysWhyAndEndsWithStatusOneWithoutVideoWrites) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Refusals, RefusedRun, testing::ValuesIn(refusals),
-                         [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<RefusalCase>& test_case) { return std::string(test_case.param.name); });
 
 }  // namespace

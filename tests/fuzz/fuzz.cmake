@@ -1,0 +1,34 @@
+# Fuzz targets: each replays its corpus in the normal suite (label fuzz, any compiler); with
+# VORTANE_FUZZ on a clang build, each is also a libFuzzer binary, <name>_fuzzer, that tools/fuzz runs.
+set(FUZZ_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+function(vortane_fuzz_target name prefix)
+  set(libraries ${ARGN})
+  set(corpus ${FUZZ_DIR}/corpus/${name})
+  add_executable(${name}_replay ${FUZZ_DIR}/${name}.cpp ${FUZZ_DIR}/corpus_replay_test.cpp)
+  target_include_directories(${name}_replay PRIVATE ${FUZZ_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${name}_replay PRIVATE ${libraries} GTest::gtest_main)
+  target_compile_options(${name}_replay PRIVATE ${VORTANE_WARNINGS})
+  target_compile_definitions(${name}_replay PRIVATE FUZZ_CORPUS="${corpus}")
+  gtest_discover_tests(${name}_replay NO_PRETTY_VALUES TEST_PREFIX ${prefix}. DISCOVERY_TIMEOUT 60
+                       PROPERTIES TIMEOUT 120 LABELS fuzz)
+  if(VORTANE_FUZZ)
+    add_executable(${name}_fuzzer ${FUZZ_DIR}/${name}.cpp)
+    target_include_directories(${name}_fuzzer PRIVATE ${FUZZ_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${name}_fuzzer PRIVATE ${libraries})
+    target_compile_options(${name}_fuzzer PRIVATE ${VORTANE_WARNINGS} -fsanitize=fuzzer)
+    target_link_options(${name}_fuzzer PRIVATE -fsanitize=fuzzer)
+    set_target_properties(${name}_fuzzer PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+    add_dependencies(fuzzers ${name}_fuzzer)
+  endif()
+endfunction()
+
+if(VORTANE_FUZZ)
+  add_custom_target(fuzzers)
+endif()
+
+vortane_fuzz_target(environment_size_fuzz EnvironmentSizeFuzz vortane_term)
+vortane_fuzz_target(options_fuzz OptionsFuzz vortane_term)
+vortane_fuzz_target(capabilities_fuzz CapabilitiesFuzz vortane_term)
+vortane_fuzz_target(renderer_screen_fuzz RendererScreenFuzz vortane_term PkgConfig::VTERM)
+vortane_fuzz_target(reply_parser_fuzz ReplyParserFuzz vortane_term)
