@@ -9,21 +9,29 @@ namespace term {
 
 namespace {
 
+// A row is known by its cells, and a row that still holds some of the user's cells also by
+// their mark: each of the user's rows has a mark of its own, which moves with the row and
+// never comes back once written over, so a row the program wrote part of is still found.
 struct RowKey {
     uint64_t hash;
     bool recognisable;
+    uint16_t mark;  // 0 where the row holds none of the user's cells
 };
 
 RowKey key_of(const uint16_t* row, int columns) {
     uint64_t hash = 1469598103934665603ULL;  // FNV-1a offset basis
     bool uniform = true;
-    bool unknown = false;
+    uint16_t mark = 0;
     for (int c = 0; c < columns; ++c) {
         hash = (hash ^ row[c]) * 1099511628211ULL;
         uniform = uniform && row[c] == row[0];
-        unknown = unknown || is_unknown(row[c]);
+        mark = mark == 0 && is_unknown(row[c]) ? row[c] : mark;
     }
-    return {hash, unknown || !uniform};
+    return {hash, mark != 0 || !uniform, mark};
+}
+
+bool same_row(const RowKey& now, const RowKey& before) {
+    return before.recognisable && (before.hash == now.hash || (now.mark != 0 && now.mark == before.mark));
 }
 
 std::vector<RowKey> keys_of(const uint16_t* cells, int rows, int columns) {
@@ -35,12 +43,11 @@ std::vector<RowKey> keys_of(const uint16_t* cells, int rows, int columns) {
     return keys;
 }
 
-// Rows of the page that equal recognisable rows of the terminal count rows further down.
+// Rows of the page that are recognisable rows of the terminal count rows further down.
 int matches(const std::vector<RowKey>& page, const std::vector<RowKey>& shown, int bottom, int count) {
     int matched = 0;
     for (int r = 0; r + count <= bottom; ++r) {
-        const RowKey& before = shown[static_cast<size_t>(r + count)];
-        matched += before.recognisable && before.hash == page[static_cast<size_t>(r)].hash;
+        matched += same_row(page[static_cast<size_t>(r)], shown[static_cast<size_t>(r + count)]);
     }
     return matched;
 }

@@ -50,6 +50,20 @@ TEST(FindScroll, SeesNoScrollWhenRowsStayOrOnlyBlankRowsCouldHaveMoved) {
     EXPECT_EQ(term::find_scroll(before.cells, after, 25).count, 0);
 }
 
+// A row the program wrote part of after it moved up is still the user's row where the rest
+// of it is: on a page with few rows to go by, that row alone tells the scroll.
+TEST(FindScroll, KnowsAMovedRowThatTheProgramPartlyWroteOver) {
+    for (const int rows : {3, 25}) {
+        const term::PageView before = page_of_marks(rows, 80);
+        term::PageView after = before;
+        scroll(after, rows - 2, 1);
+        std::fill_n(after.cells.begin() + (rows - 3) * 80, 40, uint16_t{0x0F41});
+        const term::Scroll found = term::find_scroll(before.cells, after, rows);
+        EXPECT_EQ(found.bottom, rows - 2) << rows << " rows";
+        EXPECT_EQ(found.count, 1) << rows << " rows";
+    }
+}
+
 // The window the terminal shows: the first rows of a page, or a page with rows of the user's below it.
 term::PageView window_of(const term::PageView& page, int rows) {
     term::PageView window = page_of_marks(rows, page.columns);
