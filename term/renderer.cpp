@@ -36,7 +36,6 @@ Style pen_for_cell(const Style& wanted, char glyph, const Style& pen) {
 Renderer::Renderer(const Caps& caps, Display display, MotionRules rules, int terminal_rows,
                    int terminal_columns, Place start_cursor, const PageView& start, int start_scroll_rows)
     : caps_(caps),
-      display_(display),
       rules_(rules),
       terminal_rows_(terminal_rows),
       terminal_columns_(terminal_columns),

@@ -70,7 +70,6 @@ private:
     void show_cursor(const PageView& window, std::string& out);
 
     const Caps& caps_;
-    Display display_;
     std::array<Style, 256> styles_;  // for each attribute byte
     std::array<Style, 256> pens_;
     MotionRules rules_;
