@@ -14,11 +14,10 @@ foreach(source ${term_tests})
   target_link_libraries(${name} PRIVATE vortane_term term_pty_harness GTest::gtest_main)
   target_compile_options(${name} PRIVATE ${VORTANE_WARNINGS})
   if(name MATCHES "_(link|chosen_pc)_e2e_test$")
-    # Runs that measure the pace of frames against the display's and the link's: one at a time,
-    # in a stage of their own (label timing), so that no other test takes their time.
+    # Runs that measure the pace of frames against the display's and the link's: in a stage of
+    # their own (label timing), one a core, so that no other test takes their time.
     add_dependencies(${name} vortane)
-    gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60
-                         PROPERTIES TIMEOUT 30 LABELS timing RESOURCE_LOCK timing)
+    gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 30 LABELS timing)
   elseif(name MATCHES "_e2e_test$")
     # Each case runs the real program, most of them on a faster PC: one CTest test per case, in parallel.
     add_dependencies(${name} vortane)

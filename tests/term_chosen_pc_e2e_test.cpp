@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(Adapters, ChosenAdapter,
 // below it beyond the page, and the panel comes under the user's lines as on any adapter.
 TEST(ChosenAdapterOnATallTerminal, LaysItsOwnPageUnderTheUserLines) {
     Script script = script_with(43, columns, user_lines(3));
-    script.arguments = {"-a", "cga"};
+    script.arguments = {"-a", "cga", "--speed=10"};
     Session run(script);
     EXPECT_EQ(exit_status(run.execute(VORTANE_BINARY)), 0);
     EXPECT_EQ(run.scrollback_lines(), 0);

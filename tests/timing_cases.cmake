@@ -3,5 +3,5 @@ set(timing_cases
   TerminalRun.WrapsEachFrameInSynchronizedUpdateWhereTheTerminalHasIt
   TerminalGone.EndsTheRunWithoutDrawingAgain)
 foreach(name ${timing_cases})
-  set_tests_properties(${name} PROPERTIES LABELS "e2e;timing" RESOURCE_LOCK timing)
+  set_tests_properties(${name} PROPERTIES LABELS "e2e;timing")
 endforeach()

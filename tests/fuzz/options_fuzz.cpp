@@ -1,5 +1,5 @@
 // Command lines of any bytes: vortane decides on each as GNU getopt_long does with the same options,
-// complains in getopt_long's own words, and runs only with a speed it can keep.
+// complains in getopt_long's own words, and runs only with an adapter it has and a speed it can keep.
 #include <getopt.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -19,11 +19,23 @@ constexpr double slowest_speed = 0.1;
 constexpr double fastest_speed = 100.0;
 
 const option reference_options[] = {
+    {"adapter", required_argument, nullptr, 'a'},
     {"speed", required_argument, nullptr, 's'},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
 };
+
+constexpr const char* adapter_names[] = {"vga", "ega", "cga", "mda", "hercules"};
+
+bool adapter_is_good(const std::string& value) {
+    for (const char* name : adapter_names) {
+        if (value == name) {
+            return true;
+        }
+    }
+    return false;
+}
 
 // Digits with at most one point among them, and a value the PC can be run at.
 bool speed_is_good(const std::string& value) {
@@ -47,8 +59,8 @@ struct Reference {
     std::string complaint;  // what getopt_long said on standard error, if anything
 };
 
-// getopt_long's decision: the first option that is help, version or faulty (a speed it
-// cannot take among them), else an operand (a usage error) or nothing (a run). Its own
+// getopt_long's decision: the first option that is help, version or faulty (an adapter it
+// does not know or a speed it cannot take among them), else an operand (a usage error) or nothing (a run). Its own
 // complaint is caught from standard error.
 Reference reference(std::vector<std::string> arguments) {
     std::vector<char*> argv;
@@ -65,7 +77,7 @@ Reference reference(std::vector<std::string> arguments) {
     optind = 0;  // glibc: start over
     opterr = 1;
     for (bool decided = false; !decided;) {
-        switch (getopt_long(argc, argv.data(), "s:hV", reference_options, nullptr)) {
+        switch (getopt_long(argc, argv.data(), "a:s:hV", reference_options, nullptr)) {
             case -1:
                 result.action = optind < argc ? term::Action::usage_error : term::Action::run;
                 decided = true;
@@ -77,6 +89,10 @@ Reference reference(std::vector<std::string> arguments) {
             case 'V':
                 result.action = term::Action::version;
                 decided = true;
+                break;
+            case 'a':
+                decided = !adapter_is_good(optarg);
+                result.action = term::Action::usage_error;
                 break;
             case 's':
                 decided = !speed_is_good(optarg);

@@ -79,6 +79,10 @@ struct Run {
     term::Caps caps = xterm_like_caps();
     term::Display display = term::Display::colour;
     term::PageView page;
+    // The last row that scrolls: the console's area (all rows but the last) or the whole page,
+    // as the first scroll chose. A program scrolls one of them, so that the scrolls between two
+    // frames add up to one.
+    int scroll_bottom = -1;
     std::string trail;  // the steps so far, for a finding's report
 };
 
@@ -165,7 +169,9 @@ void step(fuzz::Input& input, term::Renderer& renderer, Terminal& terminal, Run&
         run.trail += "put " + std::to_string(length) + " of " + fuzz::hex(std::string{static_cast<char>(character),
                      static_cast<char>(attribute)}) + " at " + std::to_string(r) + "," + std::to_string(c) + "\n";
     } else if (kind == 1) {
-        const int bottom = page.rows - input.in_range(1, 2);
+        const int chosen = page.rows - input.in_range(1, 2);
+        run.scroll_bottom = run.scroll_bottom < 0 ? chosen : run.scroll_bottom;
+        const int bottom = run.scroll_bottom;
         const int count = input.in_range(1, bottom + 1);
         const uint8_t attribute = input.flag() ? term::attribute_normal : input.byte();
         scroll(page, bottom, count, attribute);
