@@ -46,8 +46,7 @@ void TerminalScreen::frame(const PageView& page, int64_t now_ns) {
     follow_stop();
     take_answers(now_ns);
     if (!pace_.may_send()) {
-        renderer_.note(page);  // the terminal has not taken the last frame yet
-        prepare_restore_bytes(page);
+        hold(page);  // the terminal has not taken the last frame yet
         return;
     }
     compose(page, pace_.budget_bytes(), held_);
@@ -60,9 +59,14 @@ void TerminalScreen::note(const PageView& page) {
     if (lost_) {
         return;
     }
+    hold(page);
+    held_ = true;
+}
+
+// A page not drawn now: its changes wait, in their order, and a signal still finds the restore current.
+void TerminalScreen::hold(const PageView& page) {
     renderer_.note(page);
     prepare_restore_bytes(page);
-    held_ = true;
 }
 
 void TerminalScreen::finish(const PageView& page, int64_t now_ns) {

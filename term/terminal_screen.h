@@ -56,6 +56,7 @@ private:
     void compose(const PageView& page, size_t budget_bytes, bool in_order);
     void follow_resize();
     void follow_stop();
+    void hold(const PageView& page);
     void prepare_restore_bytes(const PageView& page);
     void take_answers(int64_t now_ns);
     void tell_answers_due(int64_t now_ns);
