@@ -131,8 +131,9 @@ void TerminalInput::keep_typed() {
 // Reads one byte at a time, and only until every answer wanted has come: the keys typed
 // after the last of them stay in the terminal's queue.
 void TerminalInput::read_answers(int frame_answers) {
-    if (signals_ != nullptr && signals_->start_answers() < start_owed_) {
-        owe(signals_->start_answers(), start_due_);  // a stop's restore read them
+    const int read_on_stop = signals_ != nullptr ? signals_->take_start_answers_read() : 0;
+    if (read_on_stop > 0) {
+        owe(std::max(start_owed_ - read_on_stop, 0), start_due_);  // a stop's restore read them
     }
     char c = 0;
     while ((start_owed_ > 0 || frame_answers_in_ < frame_answers) && read(fd_, &c, 1) == 1) {  // non-blocking

@@ -137,14 +137,16 @@ void TerminalScreen::follow_resize() {
     restore_cursor_.reset();
 }
 
-// Stopping, the run read the answers still to come, so that the shell would not get
-// them; when none is left, the next frame goes out at once.
+// Stopping, the run read the answers then due, so that the shell would not get them;
+// when none is left, the next frame goes out at once.
 void TerminalScreen::follow_stop() {
-    if (start_over_ && setup_.answers_status && signals_.frame_answers() < unanswered_) {
-        unanswered_ = signals_.frame_answers();
-        if (unanswered_ == 0) {
-            pace_ = LinkPace(setup_.answers_status, setup_.frame_ns, setup_.quick_start);
-        }
+    const int read = signals_.take_frame_answers_read();
+    if (read == 0 || unanswered_ == 0) {
+        return;
+    }
+    unanswered_ = std::max(unanswered_ - read, 0);
+    if (unanswered_ == 0) {
+        pace_ = LinkPace(setup_.answers_status, setup_.frame_ns, setup_.quick_start);
     }
 }
 

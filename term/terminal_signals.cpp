@@ -50,10 +50,11 @@ int64_t steady_ns() {
 // The terminal's answers picked out of its input one byte at a time, without allocating.
 class AnswerScanner {
 public:
-    AnswerScanner(int start_answers, int frame_answers) : start_(start_answers), frame_(frame_answers) {}
+    AnswerScanner(int start_answers, int frame_answers)
+        : start_(std::max(start_answers, 0)), frame_(std::max(frame_answers, 0)), start_due_(start_), frame_due_(frame_) {}
     bool done() const { return start_ + frame_ <= 0; }
-    int start_answers() const { return std::max(start_, 0); }
-    int frame_answers() const { return std::max(frame_, 0); }
+    int start_answers_read() const { return start_due_ - start_; }
+    int frame_answers_read() const { return frame_due_ - frame_; }
 
     void feed(char c) {
         if (held_length_ == 1 && c == escape) {
@@ -88,6 +89,7 @@ private:
         const bool start_reply = start_ > 0 && (last == 'R' || last == 'y');
         if (status) {
             --(start_ > 0 ? start_ : frame_);
+            frame_ = std::max(frame_, 0);  // one more than was due is swallowed all the same
         } else if (!extended_position && !start_reply) {
             keep(held_, held_length_);
         }
@@ -100,8 +102,10 @@ private:
         lost_ += length - kept;
     }
 
-    int start_;
+    int start_;  // still to come
     int frame_;
+    int start_due_;  // to come when the scanner began
+    int frame_due_;
     char held_[longest_answer] = {};
     size_t held_length_ = 0;
     char keys_[most_read_keys] = {};
@@ -330,7 +334,8 @@ void TerminalSignals::give_back(bool with_keys) {
     }
     const Bytes& bytes = byte_buffers_[live_bytes_.load()];
     write_fully(fd_, bytes.bytes.get(), bytes.length, restore_wait_ms);
-    AnswerScanner* scanner = new (scanner_space()) AnswerScanner(start_answers_.load(), frame_answers_.load());
+    AnswerScanner* scanner = new (scanner_space())
+        AnswerScanner(start_answers_.load() - start_answers_read_.load(), frame_answers_.load() - frame_answers_read_.load());
     read_answers_due();
     KeyStore* keys = keys_.load();
     if (scanner->key_count() > 0 || (with_keys && keys != nullptr && !keys->empty())) {
@@ -364,8 +369,8 @@ void TerminalSignals::read_answers_due() {
         scanner.feed(c);
     }
     scanner.flush();
-    start_answers_.store(scanner.start_answers());
-    frame_answers_.store(scanner.frame_answers());
+    start_answers_read_.fetch_add(scanner.start_answers_read());
+    frame_answers_read_.fetch_add(scanner.frame_answers_read());
 }
 
 void TerminalSignals::take_back() {

@@ -40,14 +40,17 @@ public:
     // Replaces the bytes written before the settings go back. The handler always sees a
     // complete string: the new one is built in the buffer it is not using and then swapped in.
     void set_restore_bytes(const std::string& bytes);
-    // Status requests of the frames still to be answered, and the moment (on the steady
-    // clock) after which an answer is no longer waited for.
+    // Status requests of the frames still to be answered, as the run counts them, and the
+    // moment (on the steady clock) after which an answer is no longer waited for.
     void set_frame_answers(int outstanding, int64_t due_ns);
     // The start-up request's answers still to come: its status answers, and the positions
     // and mode report among them, swallowed too.
     void set_start_answers(int outstanding, int64_t due_ns);
-    int frame_answers() const { return frame_answers_.load(); }
-    int start_answers() const { return start_answers_.load(); }
+    // The answers a restore (a stop's) read since the last call, for the run to take off its
+    // counts. They are kept apart from those counts, which the run may set again at any
+    // moment from what it knew before the restore.
+    int take_frame_answers_read() { return frame_answers_read_.exchange(0); }
+    int take_start_answers_read() { return start_answers_read_.exchange(0); }
     // Keys read and not handed on: given back when a signal ends the run.
     void watch_keys(KeyStore* keys) { keys_.store(keys); }
 
@@ -91,8 +94,10 @@ private:
     termios settings_buffers_[2] = {};
     std::atomic<int> live_settings_{-1};  // -1 until settings have been noted
     std::atomic<int> frame_answers_{0};
+    std::atomic<int> frame_answers_read_{0};
     std::atomic<int64_t> frame_due_ns_{0};
     std::atomic<int> start_answers_{0};
+    std::atomic<int> start_answers_read_{0};
     std::atomic<int64_t> start_due_ns_{0};
     std::atomic<KeyStore*> keys_{nullptr};
     std::atomic<bool> resized_{false};

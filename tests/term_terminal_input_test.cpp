@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 
 #include "term/key_store.h"
@@ -191,6 +192,38 @@ TEST_F(InputOnAPty, AnEndingSignalToldHowManyKeysCouldNotGoBack) {
     EXPECT_EQ(WTERMSIG(status), SIGTERM);
     EXPECT_EQ(read_all(errors[0], event_bound_ms), "vortane: 5 typed bytes could not be given back to the terminal\n");
     close(errors[0]);
+}
+
+// A stop's restore reads the frames' answers then due, and counts them apart: the run, which
+// a signal may interrupt just after a frame's write and before it has told its own count,
+// tells that count afterwards all the same, and must still learn that the answer is gone.
+TEST_F(InputOnAPty, AnswersARestoreReadAreNotUndoneByTheRunsCountToldAfter) {
+    const pid_t child = fork();
+    if (child == 0) {
+        setsid();
+        ioctl(slave_, TIOCSCTTY, 0);
+        termios user{};
+        tcgetattr(slave_, &user);
+        static term::TerminalSignals signals;
+        signals.reserve(slave_);
+        signals.install(user, -1);
+        const int64_t far_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                   (std::chrono::steady_clock::now() + std::chrono::seconds(10)).time_since_epoch())
+                                   .count();
+        signals.set_frame_answers(1, far_ns);  // before the frame's request is on its way
+        for (int waiting = 0, ms = 0; waiting < 4 && ms < event_bound_ms; ++ms) {
+            ioctl(slave_, FIONREAD, &waiting);
+            usleep(1000);
+        }
+        signals.give_terminal_back_now();       // the restore, at a stop just after the write
+        signals.set_frame_answers(1, far_ns);   // the run, on again, tells the count it had
+        _exit(signals.take_frame_answers_read() == 1 && signals.take_frame_answers_read() == 0 ? 0 : 1);
+    }
+    ASSERT_EQ(write(master_, "\x1b[0n", 4), 4);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the answer the restore read, told once";
 }
 
 }  // namespace
