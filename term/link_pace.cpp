@@ -32,12 +32,15 @@ bool LinkPace::quick_start_of(int64_t spread_ns, int64_t frame_ns) {
     return spread_ns >= 0 && spread_ns <= frame_ns / quick_start_fraction;
 }
 
-void LinkPace::sent(int64_t now_ns, size_t bytes) {
+void LinkPace::sent(int64_t now_ns, size_t bytes, bool asked) {
     if (!asks_) {
         return;
     }
     if (in_flight_) {
         sent_bytes_ += bytes;  // the last frame, sent behind one not yet taken
+        return;
+    }
+    if (!asked) {
         return;
     }
     in_flight_ = true;

@@ -10,7 +10,9 @@ namespace term {
 // has taken everything before it. Until the answer comes, no frame is sent; the model
 // runs on, and its changes merge into the next frame. A frame that took more than one
 // display frame to be taken sets the budget of the next to what arrives in one, at the
-// rate it showed; frames taken within one let the budget grow again.
+// rate it showed; frames taken within one let the budget grow again. A frame sent while
+// keys wait in the terminal's input asks nothing, since its answer would come behind them,
+// and goes out within the budget already set.
 class LinkPace {
 public:
     static constexpr size_t unlimited = static_cast<size_t>(-1);
@@ -35,9 +37,10 @@ public:
     // Frames sent and not yet answered.
     bool in_flight() const { return in_flight_; }
 
-    // A frame of bytes, ending with a status request, went out at now_ns (behind the frame
-    // in flight, if there is one: only the last frame is sent so).
-    void sent(int64_t now_ns, size_t bytes);
+    // A frame of bytes went out at now_ns (behind the frame in flight, if there is one: only
+    // the last frame is sent so). asked: it ended with a status request; a frame sent while
+    // keys wait in the terminal's input asks none, and is not in flight.
+    void sent(int64_t now_ns, size_t bytes, bool asked = true);
     // The terminal's input was looked at, at now_ns, and held this many answers. The answer
     // came after the look before, so a frame seen answered at the first look after its
     // sending counts as taken within a frame, however long that look was in coming. An

@@ -2,6 +2,7 @@
 #include "term/terminal_input.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -148,6 +149,11 @@ int TerminalInput::take_status_reports(int wanted) {
     const int came = frame_answers_in_;
     frame_answers_in_ = 0;
     return came;
+}
+
+bool TerminalInput::input_waiting() const {
+    int waiting = 0;
+    return ioctl(fd_, FIONREAD, &waiting) == 0 && waiting > 0;
 }
 
 int TerminalInput::await_status_reports(int count, int timeout_ms) {

@@ -36,6 +36,9 @@ public:
     // without waiting, and no further than the last of `wanted` (and any start-up answer
     // still due). Keys typed among them are kept, for read_key or, at the end, the shell.
     int take_status_reports(int wanted);
+    // Bytes wait in the terminal's input queue, unread: keys typed, or answers not yet taken.
+    // An answer asked for now would come behind them, and reading up to it would take them.
+    bool input_waiting() const;
     // Waits up to timeout_ms for count status reports; answers how many came.
     int await_status_reports(int count, int timeout_ms);
     // At the end: waits, as long as they are due, for the start-up answers still to come.

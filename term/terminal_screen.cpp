@@ -154,7 +154,9 @@ void TerminalScreen::send(std::string& bytes, int64_t now_ns) {
     if (bytes.empty()) {
         return;
     }
-    const bool asks = pace_.asks();
+    // Keys typed ahead of the request would have to be read to reach its answer: while any
+    // wait, the frame asks nothing, and they stay the shell's.
+    const bool asks = pace_.asks() && !input_.input_waiting();
     if (asks) {
         bytes += status_request;
         ++unanswered_;
@@ -165,7 +167,7 @@ void TerminalScreen::send(std::string& bytes, int64_t now_ns) {
         bytes += end_synchronized_update;
     }
     lost_ = !tty_.write_all(bytes);
-    pace_.sent(now_ns, bytes.size());
+    pace_.sent(now_ns, bytes.size(), asks);
     if (asks) {
         tell_answers_due(now_ns);
     }

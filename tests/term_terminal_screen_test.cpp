@@ -103,7 +103,7 @@ TEST_F(ScreenOnAPty, AFrameWaitsForTheAnswerAndTheChangesMeanwhileMergeIntoTheNe
     screen.frame(page_, at_frame(2));
     EXPECT_EQ(sent(), "") << "the terminal has not taken the first frame yet";
 
-    answer("ls\r");
+    send_from_terminal("ls\r" + status_answer);  // typed while the frame was on its way: ahead of its answer
     put(11, "Berry");
     screen.frame(page_, at_frame(3));
     const std::string merged = sent();
@@ -111,11 +111,32 @@ TEST_F(ScreenOnAPty, AFrameWaitsForTheAnswerAndTheChangesMeanwhileMergeIntoTheNe
     EXPECT_NE(merged.find("Berry"), std::string::npos);
     EXPECT_EQ(merged.find(status_request), merged.size() - status_request.size()) << "one request, at the end";
 
-    input_.give_back();  // the keys typed among the answers go back to the input queue
+    input_.give_back();  // the keys read on the way to the answer go back to the input queue
     tty_.restore();
     char buffer[16] = {};
     EXPECT_EQ(std::string(buffer, static_cast<size_t>(std::max<ssize_t>(read(slave_, buffer, sizeof buffer), 0))),
               "ls\n");
+}
+
+// Keys typed once the last answer has come would have to be read to reach the next one: while
+// they wait in the queue the frames ask nothing, go out without waiting, and leave the keys there.
+TEST_F(ScreenOnAPty, FramesAskNothingWhileKeysWaitInTheQueue) {
+    term::TerminalScreen screen = this->screen(caps_);
+    put(3, "Title");
+    screen.frame(page_, at_frame(1));
+    sent();
+    const std::string pasted(3000, 'p');
+    answer(pasted);
+    for (const auto& [frame, text] : {std::pair{2, "Apple"}, std::pair{3, "Berry"}}) {
+        put(10 + frame, text);
+        screen.frame(page_, at_frame(frame));
+        const std::string bytes = sent();
+        EXPECT_NE(bytes.find(text), std::string::npos) << "frame " << frame << " went out";
+        EXPECT_EQ(bytes.find(status_request), std::string::npos) << "frame " << frame << " asked";
+    }
+    int waiting = 0;
+    ioctl(slave_, FIONREAD, &waiting);
+    EXPECT_EQ(waiting, static_cast<int>(pasted.size())) << "the keys are still the shell's, unread";
 }
 
 // A screenful took twelve frames to be answered: the next frame carries a twelfth of it;
