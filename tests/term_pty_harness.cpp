@@ -667,6 +667,9 @@ void Session::act(const Step& step) {
     case Act::storm:
         storm_signal_ = step.signal_number;
         break;
+    case Act::linger:
+        std::this_thread::sleep_for(std::chrono::milliseconds(step.ms));
+        break;
     case Act::resize: {
         const winsize new_size{static_cast<unsigned short>(step.rows), static_cast<unsigned short>(step.columns),
                                0, 0};

@@ -36,6 +36,7 @@ enum class Act {
     hang_up,  // closes the terminal's master side: the terminal is gone
     resume,   // brings the stopped program back to the foreground and continues it, as fg does
     storm,    // sends signal_number again and again, at every look, until the program has ended
+    linger,   // does nothing for ms milliseconds, as a user who takes that long before the next step
 };
 
 struct Step {
@@ -45,6 +46,7 @@ struct Step {
     std::string keys;
     int rows = 0;
     int columns = 0;
+    int ms = 0;
 };
 
 inline Step picture_at(Moment moment) { return {moment, Act::picture, 0, {}, 0, 0}; }
@@ -55,6 +57,7 @@ inline Step say_at(Moment moment, std::string text) { return {moment, Act::say, 
 inline Step hang_up_at(Moment moment) { return {moment, Act::hang_up, 0, {}, 0, 0}; }
 inline Step resume_at(Moment moment) { return {moment, Act::resume, 0, {}, 0, 0}; }
 inline Step storm_at(Moment moment, int signal_number) { return {moment, Act::storm, signal_number, {}, 0, 0}; }
+inline Step linger_at(Moment moment, int ms) { return {moment, Act::linger, 0, {}, 0, 0, ms}; }
 
 struct Script {
     int rows = 25;

@@ -19,6 +19,7 @@ namespace {
 
 using namespace e2e;
 using pty_harness::hang_up_at;
+using pty_harness::linger_at;
 using pty_harness::picture_at;
 using pty_harness::resume_at;
 using pty_harness::say_at;
@@ -66,8 +67,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test_case) { return std::string(test_case.param.name); });
 
 // Stopped during the pause, the run gives the terminal back to the shell; continued, it takes
-// the terminal again, draws the page afresh over what the shell wrote, and ends as usual.
+// the terminal again, draws the page afresh over what the shell wrote, and ends as usual. The
+// time stopped is not the run's: the user stays away longer than the whole run would take, and
+// the pause still has its rest to go when the title comes back.
 class JobControl : public testing::TestWithParam<int> {};
+
+constexpr int longer_than_the_run_ms = 1000;
 
 TEST_P(JobControl, StopsWithTheTerminalGivenBackAndGoesOnWhenContinued) {
     Script script = script_with(25, 80, user_lines(3));
@@ -75,6 +80,7 @@ TEST_P(JobControl, StopsWithTheTerminalGivenBackAndGoesOnWhenContinued) {
     script.steps = {signal_at(Moment::title_shown, GetParam()),
                     picture_at(Moment::stopped),
                     say_at(Moment::stopped, "\r\n[1]+  Stopped    vortane\r\n$ fg\r\n"),
+                    linger_at(Moment::stopped, longer_than_the_run_ms),
                     resume_at(Moment::stopped),
                     picture_at(Moment::title_redrawn),
                     type_at(Moment::title_redrawn, "\x03" "echo typed\r")};

@@ -29,7 +29,7 @@ foreach(name web_module_test web_page_test)
   target_compile_options(${name} PRIVATE -Wall -Wextra)
   set_source_files_properties(${CMAKE_SOURCE_DIR}/web/run.cpp TARGET_DIRECTORY ${name} PROPERTIES COMPILE_OPTIONS "${VORTANE_WARNINGS}")
 endforeach()
-gtest_discover_tests(web_module_test DISCOVERY_TIMEOUT 60
+gtest_discover_tests(web_module_test NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60
   PROPERTIES TIMEOUT 120 LABELS web FIXTURES_REQUIRED web_page)
 # One browser for every case: the suite runs as one process, alone, so that no other test's load
 # delays the browser's frames that it times.
