@@ -88,8 +88,11 @@ private:
         const bool extended_position = last == 'R' && held_[2] == '?';
         const bool start_reply = start_ > 0 && (last == 'R' || last == 'y');
         if (status) {
-            --(start_ > 0 ? start_ : frame_);
-            frame_ = std::max(frame_, 0);  // one more than was due is swallowed all the same
+            if (start_ > 0) {
+                --start_;
+            } else if (frame_ > 0) {
+                --frame_;
+            }  // one more than was due is swallowed all the same
         } else if (!extended_position && !start_reply) {
             keep(held_, held_length_);
         }
