@@ -97,9 +97,10 @@ void ask(Terminal& terminal, bool ask_sync) {
         term::tell_user("the terminal refused the settings of its start-up query; it is not asked");
         return;
     }
-    const std::string request = term::startup_request(caps, plan, terminal.size.rows);
-    terminal.session.tty().write_all(request);
-    const term::ReplyParser& replies = terminal.session.input().read_start_answers(plan, reply_timeout_ms, request.size());
+    const term::StartupRequest request = term::startup_request(caps, plan, terminal.size.rows);
+    terminal.session.tty().write_all(request.bytes);
+    const term::ReplyParser& replies =
+        terminal.session.input().read_start_answers(plan, reply_timeout_ms, request.shape);
     std::string keys;  // the input keeps them, for the shell
     terminal.answers = term::answers_from(replies, plan, caps, terminal.size, keys);
     terminal.size = terminal.answers.size;

@@ -110,7 +110,8 @@ TEST_F(InputOnAPty, LateStartUpAnswersAreSwallowedAndTheKeysAfterThemKept) {
 // The answers come in order, so a terminal whose cursor reports have all come while the
 // status request ahead of them has no answer (st) owes nothing more: the wait ends with
 // its last report, not at the deadline, and no answer is owed during the run. One that
-// answers the status request is waited for to the end of its request as before.
+// answers the status request is waited for to the end of its request as before, and so is one
+// whose reports a modified F3 may have sent.
 TEST_F(InputOnAPty, TheStartUpWaitEndsWhenTheAnswersSayNothingMoreIsComing) {
     struct Case {
         const char* name;
@@ -123,6 +124,8 @@ TEST_F(InputOnAPty, TheStartUpWaitEndsWhenTheAnswersSayNothingMoreIsComing) {
         {"st, with the tab probe", {false, true, false}, "\x1b[4;1R\x1b[4;1R\x1b[4;9R", false},
         {"st, the tab probe not answered yet", {false, true, false}, "\x1b[4;1R\x1b[4;1R", true},
         {"status answered, the last not yet", {}, "\x1b[0n\x1b[?4;1R\x1b[4;1R", true},
+        // Ahead of answers still to come, which an ending wait would hand to the shell.
+        {"Shift-F3 and Ctrl-Shift-F3 typed ahead", {}, "\x1b[1;2R\x1b[1;6R", true},
     };
     for (const Case& c : cases) {
         term::TerminalInput input;

@@ -24,6 +24,10 @@ struct CursorReport {
     std::string bytes;      // as it came, to be given back if it turns out to be a key
     size_t typed_before = 0;  // how many of other_bytes() came before it, to put it back among them
     int status_before = 0;    // how many status reports came before it
+
+    // A plain report on the first row whose column is a key modifier's code (2 to 16): F3
+    // with Shift, Alt, Ctrl or Meta sends just that.
+    bool may_be_key() const { return !extended && row == 0 && column >= 1 && column <= 15; }
 };
 
 class ReplyParser {

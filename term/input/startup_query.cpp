@@ -57,26 +57,45 @@ bool start_answers_complete(const ReplyParser& replies, const QueryPlan& plan) {
     if (replies.status_reports() >= status_reports_of_request) {
         return true;
     }
-    return replies.status_reports() == 0 &&
-           static_cast<int>(replies.cursor_reports().size()) >= cursor_requests_of(plan);
+    const std::vector<CursorReport>& reports = replies.cursor_reports();
+    const auto answers = std::count_if(reports.begin(), reports.end(), [](const CursorReport& r) { return !r.may_be_key(); });
+    return replies.status_reports() == 0 && answers >= cursor_requests_of(plan);
 }
 
-std::string startup_request(const Caps& caps, const QueryPlan& plan, int rows) {
-    std::string request = status_request;
+StartupRequest startup_request(const Caps& caps, const QueryPlan& plan, int rows) {
+    StartupRequest request;
+    std::string& bytes = request.bytes;
+    bytes = status_request;
+    request.shape.status_end = bytes.size();
+    bytes += extended_position_request;
+    request.shape.extended_end = bytes.size();
     if (plan.ask_sync) {
-        request += sync_mode_request;
+        bytes += sync_mode_request;
     }
-    request += extended_position_request;
-    request += cursor_position_request;
-    request += start_state(caps, rows);
+    bytes += cursor_position_request;
     if (plan.probe_tabs) {
-        request += caps.carriage_return + caps.tab + cursor_position_request;
+        bytes += caps.carriage_return + caps.tab + cursor_position_request;
     }
+    const std::string reset = start_state(caps, rows);
     if (plan.measure_size) {
-        request += with_params(caps.cursor_address, far_away, far_away) + cursor_position_request;
+        bytes += reset + with_params(caps.cursor_address, far_away, far_away) + cursor_position_request;
     }
-    request += status_request;
+    bytes += status_request;
+    request.shape.last_end = bytes.size();
+    if (!plan.measure_size) {
+        bytes += reset;
+    }
     return request;
+}
+
+int64_t last_start_answer_ns(const RequestShape& shape, int64_t status_answer_ns, int64_t extended_answer_ns) {
+    const int64_t between_ns = extended_answer_ns - status_answer_ns;
+    if (shape.last_end <= shape.extended_end || shape.extended_end <= shape.status_end || between_ns <= 0) {
+        return 0;
+    }
+    const auto between_bytes = static_cast<int64_t>(shape.extended_end - shape.status_end);
+    const auto rest_bytes = static_cast<int64_t>(shape.last_end - shape.extended_end);
+    return extended_answer_ns + rest_bytes * between_ns / between_bytes;
 }
 
 namespace {

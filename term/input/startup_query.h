@@ -1,6 +1,8 @@
 // The questions put to the terminal at start-up, in one request, and what its answers are taken to mean.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "term/device/geometry.h"
@@ -35,7 +37,9 @@ int cursor_requests_of(const QueryPlan& plan);
 
 // Whether no more answers to the request are coming: both status reports have come, or
 // every cursor request has been answered while the first status request, ahead of them
-// all, has not: a terminal that answers in order and ignores status requests (st).
+// all, has not: a terminal that answers in order and ignores status requests (st). A report
+// that a modified F3 also sends does not count for that: typed ahead, it would end the wait
+// before the answers.
 bool start_answers_complete(const ReplyParser& replies, const QueryPlan& plan);
 
 // What resets the modes a user may have left on, so that the run starts from a known state:
@@ -45,10 +49,30 @@ bool start_answers_complete(const ReplyParser& replies, const QueryPlan& plan);
 // bounds the scroll region. It moves the cursor home on most terminals.
 std::string start_state(const Caps& caps, int rows);
 
-// Status request, mode request, the cursor asked in the extended form and then the plain
-// one, the start state, the probes, and a status request again. The cursor is left home or
-// where a probe took it.
-std::string startup_request(const Caps& caps, const QueryPlan& plan, int rows);
+// Where in the start-up request the questions end whose answers time the link, in bytes from its start.
+struct RequestShape {
+    size_t status_end = 0;    // its first status request
+    size_t extended_end = 0;  // its extended cursor request
+    size_t last_end = 0;      // its last status request, whose answer is the last; 0 where unknown
+};
+
+struct StartupRequest {
+    std::string bytes;
+    RequestShape shape;
+};
+
+// Status request, the cursor asked in the extended form, mode request, the cursor asked in
+// the plain form, the tab probe, a status request again, and the start state last, so that its
+// bytes hold no answer back. Where the size is measured, the start state goes before that probe
+// instead: a cursor sent far away stays inside a scroll region. The cursor is left home or where
+// a probe took it.
+StartupRequest startup_request(const Caps& caps, const QueryPlan& plan, int rows);
+
+// When the start-up request's last answer can come at the soonest, in ns after the request,
+// from when its first status answer and its extended cursor report came: the request's bytes
+// between those two questions reached the terminal in that time, and the rest of them reach it
+// no sooner at that rate. 0 where the answers do not tell (both came at once, or the shape is unknown).
+int64_t last_start_answer_ns(const RequestShape& shape, int64_t status_answer_ns, int64_t extended_answer_ns);
 
 // The terminal's own answers are the last plain reports (keys typed ahead came before
 // them), or, for the cursor, the extended report, which no key sends; where the terminal

@@ -14,6 +14,8 @@ constexpr int64_t longest_start_wait_ns = 3'000'000'000;
 // With one answer seen, the rest are due within this many of its round trips, and some more.
 constexpr int round_trips_for_the_rest = 4;
 constexpr int64_t round_trip_slack_ns = 100'000'000;
+// With the rate seen, the last is due within this many times the soonest it can come.
+constexpr int64_t rate_bound_factor = 2;
 // However late the answers were said to be due, a restore waits no longer than this for them.
 constexpr int64_t longest_restore_wait_ns = 3'000'000'000;
 // An answer begun at a deadline has the rest of its bytes on the way: they are waited for this long.
@@ -37,9 +39,14 @@ void TerminalInput::attach(InputPort& port) {
 void TerminalInput::feed(char c) {
     if (start_open_) {
         const int before = start_.status_reports();
+        const size_t reports_before = start_.cursor_reports().size();
         start_.feed(&c, 1);
         if (before == 0 && start_.status_reports() > 0) {
             first_answer_ns_ = port_->now_ns();
+        }
+        if (extended_answer_ns_ < 0 && start_.cursor_reports().size() > reports_before &&
+            start_.cursor_reports().back().extended) {
+            extended_answer_ns_ = port_->now_ns();
         }
         if (start_answers_complete(start_, plan_)) {
             start_last_answer_ns_ = start_.status_reports() >= status_reports_of_request ? port_->now_ns() : 0;
@@ -72,22 +79,41 @@ void TerminalInput::close_start() {
     run_.feed(unfinished.data(), unfinished.size());
 }
 
-const ReplyParser& TerminalInput::read_start_answers(const QueryPlan& plan, int timeout_ms, size_t request_bytes) {
+const ReplyParser& TerminalInput::read_start_answers(const QueryPlan& plan, int timeout_ms, const RequestShape& shape) {
     plan_ = plan;
-    start_request_bytes_ = request_bytes;
+    shape_ = shape;
     start_ = ReplyParser();
     start_open_ = true;
     start_sent_ns_ = port_->now_ns();
     start_timeout_ns_ = timeout_ms * ns_per_ms;
+    first_answer_ns_ = 0;
+    extended_answer_ns_ = -1;
     const int64_t deadline_ns = start_sent_ns_ + start_timeout_ns_;
-    while (start_open_ && port_->wait_readable(deadline_ns)) {
-        while (start_open_ && read_one()) {  // one at a time: what follows the last answer stays queued
+    while (start_open_ && !rest_of_start_too_late() && port_->wait_readable(deadline_ns)) {
+        // One at a time: what follows the last answer stays queued.
+        while (start_open_ && !rest_of_start_too_late() && read_one()) {
         }
     }
     if (!start_open_ && start_.status_reports() >= status_reports_of_request) {
         start_answer_spread_ns_ = port_->now_ns() - first_answer_ns_;
     }
     return start_;
+}
+
+int64_t TerminalInput::last_start_answer_ns() const {
+    if (start_.status_reports() == 0 || extended_answer_ns_ < 0) {
+        return 0;
+    }
+    const int64_t at_ns =
+        term::last_start_answer_ns(shape_, first_answer_ns_ - start_sent_ns_, extended_answer_ns_ - start_sent_ns_);
+    return at_ns > 0 ? start_sent_ns_ + at_ns : 0;
+}
+
+// A line too slow to bring the rest of the answers within the wait is not waited for, once
+// the cursor's place has come: the rest are read as they come, during the run.
+bool TerminalInput::rest_of_start_too_late() const {
+    const int64_t last_ns = last_start_answer_ns();
+    return last_ns > 0 && last_ns > start_sent_ns_ + start_timeout_ns_;
 }
 
 int64_t TerminalInput::start_round_trip_ns() const {
@@ -98,7 +124,9 @@ int64_t TerminalInput::start_round_trip_ns() const {
 // wait while none has come, a signal in the wait too.
 int64_t TerminalInput::start_due_ns() const {
     if (start_.status_reports() > 0) {
-        const int64_t bound_ns = round_trips_for_the_rest * (first_answer_ns_ - start_sent_ns_) + round_trip_slack_ns;
+        const int64_t rate_bound_ns = std::max<int64_t>(last_start_answer_ns() - start_sent_ns_, 0) * rate_bound_factor;
+        const int64_t bound_ns =
+            std::max(round_trips_for_the_rest * (first_answer_ns_ - start_sent_ns_), rate_bound_ns) + round_trip_slack_ns;
         return start_sent_ns_ + std::max(std::min(bound_ns, longest_start_wait_ns), start_timeout_ns_);
     }
     return start_sent_ns_ + longest_start_wait_ns;

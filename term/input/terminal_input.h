@@ -31,8 +31,9 @@ public:
     // late, until a time the round trip seen bounds, a few seconds at most, so that none
     // reaches the shell. Until the last has come, every byte is read as the request's. The
     // parser answered is the request's own, read on as later answers come.
-    // request_bytes: the request's length, for the rate its answers show.
-    const ReplyParser& read_start_answers(const QueryPlan& plan, int timeout_ms, size_t request_bytes = 0);
+    // shape: where the request's questions end, for the rate its answers show; the wait ends
+    // early once the cursor's place has come and they show the rest coming too late.
+    const ReplyParser& read_start_answers(const QueryPlan& plan, int timeout_ms, const RequestShape& shape = {});
     // Start-up answers are still due.
     bool owes_start_answers();
     // From the start-up request's first status answer to its last; -1 where they did not all come in time.
@@ -42,7 +43,7 @@ public:
     int64_t start_round_trip_ns() const;
     // The start-up request's bytes and the time from sending it to its last status answer:
     // what the link carried at least, in that time; 0 where that answer has not come.
-    size_t start_request_bytes() const { return start_request_bytes_; }
+    size_t start_request_bytes() const { return shape_.last_end; }
     int64_t start_answers_span_ns() const { return start_last_answer_ns_ > 0 ? start_last_answer_ns_ - start_sent_ns_ : 0; }
     // Waits up to timeout_ms for more of the start-up answers still owed; answers whether any byte came.
     bool await_start_answers(int timeout_ms);
@@ -87,6 +88,8 @@ private:
     bool answers_due() const;
     bool answer_begun() const;
     int64_t start_due_ns() const;
+    int64_t last_start_answer_ns() const;
+    bool rest_of_start_too_late() const;
 
     PushByte push_;
     std::unique_ptr<TtyPort> own_port_;
@@ -99,7 +102,8 @@ private:
     int64_t first_answer_ns_ = 0;
     int64_t start_answer_spread_ns_ = -1;
     int64_t start_last_answer_ns_ = 0;
-    size_t start_request_bytes_ = 0;
+    int64_t extended_answer_ns_ = -1;  // when the extended cursor report came; -1 before
+    RequestShape shape_;
     ReplyParser run_;  // after it: the frames' status reports and the keys among them
     KeyStore keys_;
     int run_status_seen_ = 0;   // of run_, counted already

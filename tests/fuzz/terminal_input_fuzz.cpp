@@ -11,6 +11,7 @@
 #include "term/input/input_port.h"
 #include "term/input/startup_query.h"
 #include "term/input/terminal_input.h"
+#include "term_scripted_terminal.h"
 
 namespace {
 
@@ -25,7 +26,10 @@ constexpr int end_wait_ms = 2000;  // the end's wait for the frames' answers, as
 constexpr int longest_round_trip_ms = 50;
 constexpr int64_t frame_answer_due_ns = 55 * ns_per_ms;
 constexpr int longest_split_gap_ms = 40;
-constexpr int64_t never = INT64_MAX;
+// The request's first two questions, and at most this many bytes after them.
+constexpr size_t status_bytes = 4;
+constexpr size_t extended_bytes = 5;
+constexpr int most_rest_bytes = 400;
 
 // Keys as terminals send them; the last two look like cursor reports (Shift-F3, Ctrl-Shift-F3).
 const char* const typed_keys[] = {"a", "Z", " ", "\r", "\x13", "\x7f", "\033", "\033x", "\033[A", "\033[1;5C",
@@ -34,20 +38,9 @@ const char* const typed_keys[] = {"a", "Z", " ", "\r", "\x13", "\x7f", "\033", "
 constexpr int key_count = static_cast<int>(sizeof typed_keys / sizeof typed_keys[0]);
 constexpr int report_like_keys = 2;
 
-// The terminal's side: bytes that arrive at their moments, the input queue, and the clock.
-// Pushed bytes go to the end of the queue, as TIOCSTI puts them.
-class ScriptedTerminal final : public term::InputPort {
+// The terminal's side, with answers that come whole and an ending signal at its moment.
+class ScriptedTerminal final : public ScriptedPort {
 public:
-    struct Byte {
-        int64_t at_ns;
-        char byte;
-    };
-    void arrive(const std::string& bytes, int64_t at_ns, int64_t step_ns) {
-        for (const char c : bytes) {
-            script_.push_back({at_ns, c});
-            at_ns += step_ns;
-        }
-    }
     // An answer to a request sent now: it comes at at_ns, after every answer before it, its
     // bytes from `split` on gap_ns later. A terminal sends an answer whole, so a key typed
     // meanwhile comes after it.
@@ -82,12 +75,11 @@ public:
     bool ended() const { return ended_; }
     int64_t last_arrival_ns() const { return script_.empty() ? 0 : script_.back().at_ns; }
 
-    int64_t now_ns() override { return now_ns_; }
     bool wait_readable(int64_t deadline_ns) override {
         if (ended_) return false;
         take_arrived();
         if (!queue_.empty()) return true;
-        const int64_t next_ns = next_ < script_.size() ? script_[next_].at_ns : never;
+        const int64_t next_ns = next_arrival_ns();
         if (signal_due(std::min(next_ns, deadline_ns))) {
             return false;
         }
@@ -104,28 +96,7 @@ public:
         if (!ended_ && !signal_due(at_ns)) now_ns_ = std::max(now_ns_, at_ns);
     }
     size_t read_some(char* bytes, size_t length) override {
-        if (ended_) return 0;
-        take_arrived();
-        size_t got = 0;
-        for (; got < length && !queue_.empty(); ++got) {
-            bytes[got] = queue_.front();
-            queue_.erase(queue_.begin());
-        }
-        return got;
-    }
-    size_t waiting() override {
-        take_arrived();
-        return queue_.size();
-    }
-    bool push(char byte) override {
-        queue_ += byte;
-        return true;
-    }
-    // What the shell reads once the program has gone: the queue, then what comes later.
-    std::string shell_reads() {
-        std::string bytes = queue_;
-        for (; next_ < script_.size(); ++next_) bytes += script_[next_].byte;
-        return bytes;
+        return ended_ ? 0 : ScriptedPort::read_some(bytes, length);
     }
 
 private:
@@ -133,9 +104,6 @@ private:
         auto at = std::upper_bound(script_.begin() + static_cast<std::ptrdiff_t>(next_), script_.end(), byte.at_ns,
                                    [](int64_t t, const Byte& b) { return t < b.at_ns; });
         script_.insert(at, byte);
-    }
-    void take_arrived() {
-        for (; next_ < script_.size() && script_[next_].at_ns <= now_ns_; ++next_) queue_ += script_[next_].byte;
     }
     // An ending signal due by until_ns is acted on now, as the loop's wait does: the reader
     // gives everything back, and the process is gone.
@@ -150,10 +118,6 @@ private:
         return true;
     }
 
-    std::vector<Byte> script_;
-    size_t next_ = 0;
-    std::string queue_;
-    int64_t now_ns_ = 0;
     int64_t signal_ns_ = never;
     int64_t last_answer_ns_ = 0;
     term::TerminalInput* input_ = nullptr;
@@ -164,11 +128,11 @@ std::string position_report(int row, int column, bool extended) {
     return std::string(extended ? "\033[?" : "\033[") + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "R";
 }
 
-// The request's answers in order: status, mode, extended and plain cursor, the probes, status.
+// The request's answers in order: status, extended cursor, mode, plain cursor, the probes, status.
 std::vector<std::string> start_answers(const term::QueryPlan& plan, fuzz::Input& input) {
     std::vector<std::string> answers{"\033[0n"};
-    if (plan.ask_sync) answers.push_back("\033[?2026;2$y");
     answers.push_back(position_report(4, 0, true));
+    if (plan.ask_sync) answers.push_back("\033[?2026;2$y");
     answers.push_back(position_report(4, 0, false));
     if (plan.probe_tabs) answers.push_back(position_report(4, 8, false));
     if (plan.measure_size) answers.push_back(position_report(input.in_range(0, 99), input.in_range(0, 199), false));
@@ -241,7 +205,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     reader.attach(terminal);
     if (input.flag()) terminal.signal_at(input.in_range(0, 4000) * ns_per_ms, &reader);
 
-    reader.read_start_answers(plan, start_wait_ms);
+    // The request's shape, for the rate its first two answers show: the wait may give up
+    // on the rest, whichever way they then come.
+    const size_t rest_bytes = static_cast<size_t>(input.in_range(0, most_rest_bytes));
+    const term::RequestShape shape{status_bytes, status_bytes + extended_bytes, status_bytes + extended_bytes + rest_bytes};
+    reader.read_start_answers(plan, start_wait_ms, shape);
     int outstanding = 0;
     for (int f = 0; f < frames && !terminal.ended(); ++f) {
         terminal.sleep_until(frames_from_ns + f * frame_gap_ns);
