@@ -1,6 +1,8 @@
 // Opening the terminal with its restore in place first, and the one way of giving it back.
 #include "term/terminal_session.h"
 
+#include <string>
+
 namespace term {
 
 TerminalSession::~TerminalSession() {
@@ -34,9 +36,27 @@ TerminalSession::Opened TerminalSession::take(bool opened) {
     return Opened::ready;
 }
 
+void TerminalSession::put_cursor_back_after_start(const Caps* caps, const QueryPlan& plan, TerminalSize size) {
+    start_caps_ = caps;
+    start_plan_ = plan;
+    start_size_ = size;
+}
+
+void TerminalSession::put_start_cursor_back() {
+    if (start_caps_ == nullptr) {
+        return;
+    }
+    std::string keys;  // the input keeps them
+    const Answers answers = answers_from(input_.start_replies(), start_plan_, *start_caps_, start_size_, keys);
+    if (answers.cursor_known) {
+        signals_.write_in_restore(with_params(start_caps_->cursor_address, answers.cursor_row, answers.cursor_column));
+    }
+}
+
 void TerminalSession::give_terminal_back(bool with_keys) {
     signals_.write_restore_bytes();
     input_.finish_answers();
+    put_start_cursor_back();
     if (with_keys) {
         input_.give_back();
     }

@@ -32,7 +32,13 @@ public:
     TerminalSignals& signals() { return signals_; }
     bool present() const { return present_; }
 
-    // The restore bytes, the answers still due read, the keys (with_keys), then the user's settings.
+    // While the start-up request's answers are read, before the run has restore bytes of its
+    // own: a signal's give-back, once it has read the answers still due, puts the cursor back
+    // where they say it stood. Null caps: no longer.
+    void put_cursor_back_after_start(const Caps* caps, const QueryPlan& plan, TerminalSize size);
+
+    // The restore bytes, the answers still due read, the cursor back where the start-up
+    // answers say, the keys (with_keys), then the user's settings.
     void give_terminal_back(bool with_keys);
     // The normal end, once the last frame has given the screen back: the keys, the settings.
     void end();
@@ -48,10 +54,14 @@ private:
         TerminalSession& session_;
     };
     Opened take(bool opened);
+    void put_start_cursor_back();
 
     TerminalSignals signals_;  // outlives the tty, whose restore comes first
     Tty tty_;
     TerminalInput input_;
+    const Caps* start_caps_ = nullptr;  // while the cursor goes back after the start-up answers
+    QueryPlan start_plan_;
+    TerminalSize start_size_;
     bool present_ = false;
     bool ended_ = false;
     Actions actions_{*this};

@@ -178,7 +178,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test_case) { return std::string(test_case.param.name); });
 
 // A signal while the start-up query waits for late answers is acted on like any other: the
-// answers still due are read, the keys typed ahead go back in order, and none is lost.
+// answers still due are read, the keys typed ahead go back in order, and none is lost; the
+// cursor goes back where the answers say it stood.
 TEST(SignalInTheStartUpWait, LetsNoAnswerThroughAndLosesNoKey) {
     Script script = script_with(25, 80, user_lines(3));
     script.reply_delay_ms = 100;
@@ -189,6 +190,8 @@ TEST(SignalInTheStartUpWait, LetsNoAnswerThroughAndLosesNoKey) {
     ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
     EXPECT_EQ(WTERMSIG(status), SIGTERM);
     EXPECT_EQ(run.queued_bytes(4), "a\x1b[B");
+    EXPECT_EQ(run.picture().cursor_row, 3) << "the cursor back below the user's lines, where it stood";
+    EXPECT_EQ(run.picture().cursor_column, 0);
     expect_settings_restored(run);
 }
 

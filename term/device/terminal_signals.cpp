@@ -221,6 +221,12 @@ void TerminalSignals::write_restore_bytes() const {
     }
 }
 
+void TerminalSignals::write_in_restore(const std::string& bytes) const {
+    if (fd_ >= 0 && !bytes.empty()) {
+        write_fully(fd_, bytes.data(), bytes.size(), restore_wait_ms);
+    }
+}
+
 bool TerminalSignals::put_user_settings_back() const {
     return fd_ >= 0 && tcsetattr(fd_, TCSANOW, &user_settings_) == 0;
 }

@@ -53,6 +53,8 @@ public:
     void set_restore_bytes(const std::string& bytes);
     // Writes the restore bytes, waiting a bounded time for room: the terminal may have stopped reading.
     void write_restore_bytes() const;
+    // Writes more bytes of a restore the same way.
+    void write_in_restore(const std::string& bytes) const;
     // Puts the user's settings back in force; false where the terminal refused them.
     bool put_user_settings_back() const;
 
