@@ -44,6 +44,7 @@ size_t count_of(const std::string& text, const std::string& part) {
 
 struct Figures {
     int status = -1;
+    double panel_s = 0;   // from the start to the panel's last byte
     double pause_s = 0;   // from the panel's frame to the wipe's first
     double wipe_s = 0;    // from the wipe's first byte to its last, as the terminal received them
     double end_s = 0;     // the run's last byte, since the program started
@@ -93,6 +94,7 @@ bool measure(const pty_harness::Script& script, double speed, Figures& figures) 
         figures.reads += read.at_ns >= chunks[wipe].at_ns;
         figures.run_bytes += read.bytes.size();
     }
+    figures.panel_s = seconds(chunks[panel].last_ns);
     figures.pause_s = seconds(chunks[wipe].at_ns - chunks[panel].at_ns);  // both shown at a frame's start
     figures.wipe_s = seconds(chunks.back().last_ns - chunks[wipe].at_ns);
     figures.end_s = seconds(chunks.back().last_ns);
@@ -150,6 +152,7 @@ void print(const pty_harness::Script& script, const AdapterName& adapter, double
                 script.rows, layout.columns, layout.rows, adapter.shown, at_speed.c_str(), script.reports_sync ? ", synchronized update" : "",
                 script.answers_status ? "" : ", no status answers", link.c_str(),
                 WIFEXITED(f.status) ? WEXITSTATUS(f.status) : -1);
+    std::printf("panel: %.1f ms after the start\n", f.panel_s * 1000);
     std::printf("pause: %.3f s (modelled %d ticks = %.3f s; allowed %.3f-%.3f s)\n", f.pause_s, pause_ticks,
                 pause_ticks * pause_tick_s, 89 * pause_tick_s, 90 * pause_tick_s);
     std::printf("wipe:  %.3f s from its first frame to its last, %zu frames (modelled %.3f s, %.1f frames of %.2f ms; %+.1f %%)\n",
