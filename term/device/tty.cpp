@@ -28,7 +28,8 @@ bool Tty::open() {
     if (fd < 0) {
         return false;
     }
-    lock_fd_ = wait_for_terminal_lock(fd);
+    SteadyClock clock(nullptr);  // no signal is handled yet: nothing about the terminal has changed
+    lock_fd_ = wait_for_terminal_lock(fd, clock);
     return adopt(fd);
 }
 
