@@ -11,9 +11,13 @@ namespace term {
 
 namespace {
 
-// The user is left with the run's settings (no echo): says so, and how to mend them.
+// The user is left with the run's settings (no echo): says so, and how to mend them. EIO
+// says the terminal is gone (hung up), or no longer the run's: nobody is there to tell.
 void tell_settings_refused() {
-    tell_user(std::string("the terminal refused its settings back (") + std::strerror(errno) + "); stty sane resets them");
+    if (errno != EIO) {
+        tell_user(std::string("the terminal refused its settings back (") + std::strerror(errno) +
+                  "); stty sane resets them");
+    }
 }
 
 }  // namespace

@@ -21,13 +21,15 @@ namespace {
 constexpr int event_bound_ms = 10'000;  // only reached when the awaited bytes never come
 constexpr int64_t ns_per_ms = 1'000'000;
 
+int refusal = EINVAL;  // the errno of a refused change of the settings
+
 int set_settings_refused(int, const termios&) {
-    errno = EIO;
+    errno = refusal;
     return -1;
 }
 
 int set_flags_refused(int, int) {
-    errno = EIO;
+    errno = EINVAL;
     return -1;
 }
 
@@ -130,12 +132,18 @@ TEST_F(RefusedOnAPty, QuerySettingsLeaveTheUsersInForceAndABareContinueTakesNoth
 }
 
 // The user's settings refused at the end leave the terminal as the run had it, without
-// echo: the user is told, whether the run ends normally or by a signal.
+// echo: the user is told, whether the run ends normally or by a signal; a terminal that has
+// hung up (EIO) has nobody left to tell.
 struct Ending {
     const char* name;
     void (*body)(int slave);
     int signal_number;  // 0: exits normally
+    int refusal;
+    std::string said;
 };
+
+const std::string refused_back =
+    "vortane: the terminal refused its settings back (Invalid argument); stty sane resets them\n";
 
 void take_the_terminal(term::TerminalSession& session, int slave) {
     if (session.adopt(slave) != term::TerminalSession::Opened::ready || !session.tty().enter_run_mode()) {
@@ -144,12 +152,19 @@ void take_the_terminal(term::TerminalSession& session, int slave) {
     refuse_settings();
 }
 
+void end_normally(int slave) {
+    term::TerminalSession session;
+    take_the_terminal(session, slave);
+    session.end();
+}
+
 class SettingsRefusedAtTheEnd : public RefusedOnAPty, public testing::WithParamInterface<Ending> {};
 
-TEST_P(SettingsRefusedAtTheEnd, AreTold) {
+TEST_P(SettingsRefusedAtTheEnd, AreToldWhereSomeoneIsThere) {
+    refusal = GetParam().refusal;
     const Outcome outcome = as_the_program(slave_, GetParam().body);
     EXPECT_EQ(outcome.reported, "");
-    EXPECT_EQ(outcome.said, "vortane: the terminal refused its settings back (Input/output error); stty sane resets them\n");
+    EXPECT_EQ(outcome.said, GetParam().said);
     if (GetParam().signal_number == 0) {
         EXPECT_TRUE(WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == 0);
     } else {
@@ -162,13 +177,7 @@ TEST_P(SettingsRefusedAtTheEnd, AreTold) {
 
 INSTANTIATE_TEST_SUITE_P(
     Endings, SettingsRefusedAtTheEnd,
-    testing::Values(Ending{"NormalEnd",
-                           [](int slave) {
-                               term::TerminalSession session;
-                               take_the_terminal(session, slave);
-                               session.end();
-                           },
-                           0},
+    testing::Values(Ending{"NormalEnd", end_normally, 0, EINVAL, refused_back},
                     Ending{"EndingSignal",
                            [](int slave) {
                                term::TerminalSession session;
@@ -177,7 +186,8 @@ INSTANTIATE_TEST_SUITE_P(
                                session.signals().wait(-1, 0, term::steady_now_ns() + event_bound_ms * ns_per_ms);
                                report("not ended by the signal");
                            },
-                           SIGTERM}),
+                           SIGTERM, EINVAL, refused_back},
+                    Ending{"TerminalHungUp", end_normally, 0, EIO, ""}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 
 // Every read of the terminal rests on its being non-blocking: where that is refused the run
@@ -211,7 +221,7 @@ TEST_P(WithoutNonBlocking, TheRunGoesOnWithoutTheTerminal) {
 INSTANTIATE_TEST_SUITE_P(
     Descriptors, WithoutNonBlocking,
     testing::Values(Descriptor{"Terminal", true,
-                               "vortane: the terminal cannot be read without waiting (Input/output error); the run "
+                               "vortane: the terminal cannot be read without waiting (Invalid argument); the run "
                                "goes on without it\n"},
                     Descriptor{"NoTerminal", false, ""}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
