@@ -1,9 +1,26 @@
 // Opening the terminal with its restore in place first, and the one way of giving it back.
 #include "term/terminal_session.h"
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
+#include "term/device/messages.h"
+
 namespace term {
+
+namespace {
+
+// The user is left with the run's settings (no echo): says so, and how to mend them. EIO
+// says the terminal is gone (hung up), or no longer the run's: nobody is there to tell.
+void tell_settings_refused() {
+    if (errno != EIO) {
+        tell_user(std::string("the terminal refused its settings back (") + std::strerror(errno) +
+                  "); stty sane resets them");
+    }
+}
+
+}  // namespace
 
 TerminalSession::~TerminalSession() {
     if (present_ && !ended_) {
@@ -60,13 +77,17 @@ void TerminalSession::give_terminal_back(bool with_keys) {
     if (with_keys) {
         input_.give_back();
     }
-    signals_.put_user_settings_back();
+    if (!signals_.put_user_settings_back()) {
+        tell_settings_refused();
+    }
 }
 
 void TerminalSession::end() {
     if (present_) {
         input_.give_back();
-        tty_.restore();
+        if (!tty_.restore()) {
+            tell_settings_refused();
+        }
     }
     ended_ = true;
     signals_.remove();

@@ -32,7 +32,9 @@ int64_t last_at_ns(const std::vector<Chunk>& chunks) {
 const std::string cursor_request = "\033[6n";
 const std::string sync_request = "\033[?2026$p";
 const std::string sync_report = "\033[?2026;2$y";  // known, and reset
+const std::string frame_begin = "\033[?2026h";
 const std::string frame_end = "\033[?2026l";
+const std::string cursor_shown_again = "\033[?25h";
 const std::string title_text = "Vortane";
 // Written to the terminal after the program has ended: once it comes out of the master,
 // everything the program wrote has too. Uppercase, so that no output setting changes it.
@@ -604,9 +606,28 @@ void Session::take_output(const std::string& bytes, int64_t at_ns) {
             wipe_begun_ = true;
             do_steps();
         }
+        look_for_the_end(end);
         frame_begin_ = after;
     }
     feed_output_to(output_.size());
+}
+
+// The frame that ends the run shows the cursor again; a restore (which shows it too) is no frame.
+// A step at end_awaited comes once the program waits for that frame's answers, which, late,
+// are still the harness's to send.
+void Session::look_for_the_end(size_t frame_end_at) {
+    if (!title_shown_ || end_drawn_) {
+        return;
+    }
+    const std::string frame = output_.substr(frame_begin_, frame_end_at - frame_begin_);
+    if (frame.find(frame_begin) == std::string::npos || frame.find(cursor_shown_again) == std::string::npos) {
+        return;
+    }
+    end_drawn_ = true;
+    if (next_step_ < script_.steps.size() && script_.steps[next_step_].moment == Moment::end_awaited) {
+        end_awaited_ = wait_until_polling(program_, script_.timeout_ms);
+        do_steps();
+    }
 }
 
 // A terminal that knows only the plain position report takes the extended request for the plain one.
@@ -631,6 +652,7 @@ bool Session::reached(Moment moment) const {
     case Moment::title_redrawn: return title_redrawn_;
     case Moment::wipe_begun: return wipe_begun_;
     case Moment::input_read: return input_read_;
+    case Moment::end_awaited: return end_awaited_;
     }
     return false;
 }

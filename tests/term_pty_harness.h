@@ -26,6 +26,8 @@ enum class Moment {
     wipe_begun,   // a frame without the title has been drawn after the first that held it: the wipe's
                   // first, as the pause draws nothing
     input_read,   // the program has read every byte the last type step put in its input queue
+    end_awaited,  // the run's last frame (it shows the cursor again) has been drawn, and the program is
+                  // asleep in poll, waiting for its answers: on a terminal whose answers are late
 };
 
 enum class Act {
@@ -197,6 +199,7 @@ private:
     enum class LinkRead { got, waited, failed };
     LinkRead read_through_link(int64_t read_at, std::string& bytes);
     void hear_job_shell();
+    void look_for_the_end(size_t frame_end_at);
     void release_replies(bool all);
 
     Script script_;
@@ -221,6 +224,8 @@ private:
     bool continued_ = false;
     bool title_redrawn_ = false;
     bool wipe_begun_ = false;
+    bool end_drawn_ = false;
+    bool end_awaited_ = false;
     std::vector<Picture> pictures_;
     int scrollback_ = 0;
     std::vector<std::vector<VTermScreenCell>> history_;

@@ -257,6 +257,28 @@ size_t count_of(const std::string& text, const std::string& part) {
     return count;
 }
 
+// A stop while the run waits at its end for the last frame's late answers gives the terminal
+// back as the run has left it: the page wiped and the cursor home, not where the title's frame
+// left it. Continued, the run ends there, and no answer reaches the shell.
+TEST(JobControl, AStopInTheEndsWaitLeavesTheCursorHome) {
+    Script script = script_with(25, 80, user_lines(3));
+    script.job_control = true;
+    script.reply_delay_ms = 150;  // the end waits for them
+    script.steps = {signal_at(Moment::end_awaited, SIGTSTP),
+                    picture_at(Moment::stopped),
+                    resume_at(Moment::stopped)};
+    Session run(script);
+    EXPECT_EQ(exit_status(run.execute(VORTANE_BINARY)), 0);
+
+    ASSERT_EQ(run.pictures().size(), 1u) << "stopped in the end's wait";
+    const Picture& stopped = run.pictures()[0];
+    expect_wiped(stopped);
+    expect_user_settings(stopped.settings, run.settings_before());
+    expect_wiped(run.picture());
+    expect_settings_restored(run);
+    EXPECT_EQ(run.queued_input(), "") << "no answer reached the shell";
+}
+
 // A continue without a stop (kill -CONT) takes nothing back: the page is not drawn again over
 // the user's lines, and the run ends with the cursor shown, even under a storm of them.
 struct Continues {

@@ -3,7 +3,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -15,6 +14,7 @@
 #include <cstring>
 #include <string>
 
+#include "term/device/clock.h"
 #include "term/device/messages.h"
 
 namespace term {
@@ -23,12 +23,9 @@ namespace {
 
 constexpr int tty_field = 7;  // tty_nr in /proc/<pid>/stat
 const char* const device_folders[] = {"/dev/pts", "/dev"};
-// A run that waits for the lock tries again this often, and says so once it has waited this long.
-constexpr int lock_retry_ms = 50;
-constexpr int waits_before_telling = 1000 / lock_retry_ms;
-// A run lasts seconds; one that holds the lock far longer has hung, and is waited for no longer.
-constexpr int longest_lock_wait_s = 60;
-constexpr int waits_before_giving_up = longest_lock_wait_s * 1000 / lock_retry_ms;
+// A run that waits for the lock tries again this often.
+constexpr int64_t lock_retry_ns = 50'000'000;
+constexpr int64_t ns_per_s = 1'000'000'000;
 
 // The kernel packs a device number as minor bits 0-7, major bits 8-19, the rest of the minor above.
 dev_t unpacked(unsigned long packed) {
@@ -105,9 +102,13 @@ std::string node_of(dev_t device) {
     return {};
 }
 
+void tell_cannot_lock(const std::string& node) {
+    tell_user("cannot lock " + node + " (" + std::strerror(errno) + "); another run may overlap this one");
+}
+
 }  // namespace
 
-int wait_for_terminal_lock(int tty_fd) {
+int wait_for_terminal_lock(int tty_fd, Clock& clock) {
     const dev_t device = controlling_device(tty_fd);
     const std::string node = device != 0 ? node_of(device) : std::string();
     if (node.empty()) {
@@ -115,25 +116,29 @@ int wait_for_terminal_lock(int tty_fd) {
     }
     const int fd = open_node(node);
     if (fd < 0) {
-        tell_user("cannot lock " + node + " (" + std::strerror(errno) + "); another run may overlap this one");
+        tell_cannot_lock(node);
         return -1;
     }
-    for (int waits = 0; flock(fd, LOCK_EX | LOCK_NB) != 0; ++waits) {
+    const int64_t start_ns = clock.now_ns();
+    bool told = false;
+    while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno != EWOULDBLOCK && errno != EINTR) {
-            tell_user("cannot lock " + node + " (" + std::strerror(errno) + "); another run may overlap this one");
+            tell_cannot_lock(node);
             close(fd);
             return -1;
         }
-        if (waits == waits_before_telling) {
+        const int64_t waited_ns = clock.now_ns() - start_ns;
+        if (waited_ns >= longest_lock_wait_ns) {
+            tell_user("another run has held this terminal for " + std::to_string(longest_lock_wait_ns / ns_per_s) +
+                      " s; going on without waiting for it");
+            close(fd);
+            return -1;
+        }
+        if (!told && waited_ns >= lock_wait_told_after_ns) {
             tell_user("waiting for another run on this terminal to end");
+            told = true;
         }
-        if (waits == waits_before_giving_up) {
-            tell_user("another run has held this terminal for " + std::to_string(longest_lock_wait_s) +
-                 " s; going on without waiting for it");
-            close(fd);
-            return -1;
-        }
-        poll(nullptr, 0, lock_retry_ms);
+        clock.sleep_until_ns(clock.now_ns() + lock_retry_ns);
     }
     return fd;
 }

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "term/device/clock.h"
+#include "term/device/terminal_calls.h"
 #include "term/device/write_fully.h"
 
 namespace term {
@@ -228,7 +229,7 @@ void TerminalSignals::write_in_restore(const std::string& bytes) const {
 }
 
 bool TerminalSignals::put_user_settings_back() const {
-    return fd_ >= 0 && tcsetattr(fd_, TCSANOW, &user_settings_) == 0;
+    return fd_ >= 0 && terminal_calls().set_settings(fd_, user_settings_) == 0;
 }
 
 void TerminalSignals::restore_for_crash() const {
@@ -388,7 +389,7 @@ void TerminalSignals::take_back() {
     if (live < 0 || !in_foreground()) {
         return;
     }
-    tcsetattr(fd_, TCSANOW, &settings_buffers_[live]);
+    terminal_calls().set_settings(fd_, settings_buffers_[live]);
     resized_.store(true);  // a window change while stopped went to the foreground alone
     taken_back_.fetch_add(1);
 }

@@ -6,7 +6,12 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "term/device/clock.h"
+#include "term/device/messages.h"
+#include "term/device/terminal_calls.h"
 #include "term/device/terminal_lock.h"
 #include "term/device/terminal_signals.h"
 #include "term/device/write_fully.h"
@@ -28,7 +33,8 @@ bool Tty::open() {
     if (fd < 0) {
         return false;
     }
-    lock_fd_ = wait_for_terminal_lock(fd);
+    SteadyClock clock(nullptr);  // no signal is handled yet: nothing about the terminal has changed
+    lock_fd_ = wait_for_terminal_lock(fd, clock);
     return adopt(fd);
 }
 
@@ -38,7 +44,7 @@ constexpr int64_t ns_per_ms = 1'000'000;
 
 bool make_non_blocking(int fd) {
     const int flags = fcntl(fd, F_GETFL);
-    return flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+    return flags >= 0 && terminal_calls().set_flags(fd, flags | O_NONBLOCK) == 0;
 }
 
 // Waiting for room is the loop's wait, where a signal that comes meanwhile is acted on.
@@ -56,7 +62,13 @@ bool room_in_the_loop(int fd, int wait_ms) {
 
 bool Tty::adopt(int fd) {
     fd_ = fd;
-    if (!make_non_blocking(fd_) || tcgetattr(fd_, &saved_) != 0) {
+    const bool non_blocking = make_non_blocking(fd_);
+    const int reason = errno;
+    if (!non_blocking && isatty(fd_)) {
+        tell_user(std::string("the terminal cannot be read without waiting (") + std::strerror(reason) +
+                  "); the run goes on without it");
+    }
+    if (!non_blocking || tcgetattr(fd_, &saved_) != 0) {
         close(fd_);
         fd_ = -1;
         return false;
@@ -105,17 +117,26 @@ bool Tty::apply(const termios& settings) {
         signals_->note_settings(settings);  // what a stop and continue puts back
     }
     changed_ = true;
-    return tcsetattr(fd_, TCSANOW, &settings) == 0;
+    if (terminal_calls().set_settings(fd_, settings) == 0) {
+        return true;
+    }
+    // Refused: a continue compares with the settings in force, and puts those back, not these.
+    termios in_force{};
+    if (signals_ != nullptr && tcgetattr(fd_, &in_force) == 0) {
+        signals_->note_settings(in_force);
+    }
+    return false;
 }
 
-void Tty::restore() {
-    if (fd_ >= 0 && changed_) {
-        if (signals_ != nullptr) {
-            signals_->note_settings(saved_);
-        }
-        tcsetattr(fd_, TCSANOW, &saved_);
-        changed_ = false;
+bool Tty::restore() {
+    if (fd_ < 0 || !changed_) {
+        return true;
     }
+    if (signals_ != nullptr) {
+        signals_->note_settings(saved_);
+    }
+    changed_ = false;
+    return terminal_calls().set_settings(fd_, saved_) == 0;
 }
 
 bool Tty::write_all(const std::string& bytes) {

@@ -27,6 +27,9 @@ public:
     void report_settings_to(TerminalSignals* signals) { signals_ = signals; }
 
     TerminalSize size() const;
+    // Each change below is noted for the signals first; one the terminal refused leaves them
+    // the settings it has instead, so that a continue neither takes it for the shell's change
+    // nor puts the refused settings in force.
     // For the start-up request: no echo, signal keys, canonical input or XON/XOFF, so that a
     // late answer is not shown either and can be read as soon as it has come, and a Ctrl-S
     // typed meanwhile is a key like any other. False where the terminal refused the settings.
@@ -37,8 +40,8 @@ public:
     bool enter_run_mode();
     // Waiting for a key: raw, without echo, with what was typed before thrown away.
     bool enter_key_mode();
-    // Puts the user's settings back exactly.
-    void restore();
+    // Puts the user's settings back exactly; false where the terminal refused them.
+    bool restore();
 
     // Writes everything, waiting for room as long as it takes, in the loop's wait where a
     // signal is acted on; false if the terminal went away.
