@@ -2,14 +2,14 @@
 // the input queue, and what the shell reads once the program has gone.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "term/input/input_port.h"
 
-// Pushed bytes go to the end of the queue, as TIOCSTI puts them. How the clock moves in a wait
-// is the test's own.
+// Pushed bytes go to the end of the queue, as TIOCSTI puts them.
 class ScriptedPort : public term::InputPort {
 public:
     struct Byte {
@@ -32,6 +32,14 @@ public:
     }
 
     int64_t now_ns() override { return now_ns_; }
+    // The clock moves on to the next byte's arrival, or to the deadline.
+    bool wait_readable(int64_t deadline_ns) override {
+        take_arrived();
+        if (!queue_.empty()) return true;
+        now_ns_ = std::max(now_ns_, std::min(next_arrival_ns(), deadline_ns));
+        take_arrived();
+        return !queue_.empty();
+    }
     size_t read_some(char* bytes, size_t length) override {
         take_arrived();
         size_t got = 0;

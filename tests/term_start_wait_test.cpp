@@ -40,13 +40,6 @@ public:
             at += asked ? 0 : 1;
         }
     }
-    bool wait_readable(int64_t deadline_ns) override {
-        take_arrived();
-        if (!queue_.empty()) return true;
-        now_ns_ = std::max(now_ns_, std::min(next_arrival_ns(), deadline_ns));
-        take_arrived();
-        return !queue_.empty();
-    }
 
 private:
     struct Question {

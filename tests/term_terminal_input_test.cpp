@@ -18,6 +18,7 @@
 #include "term/input/terminal_input.h"
 #include "term/terminal_session.h"
 #include "term/device/terminal_signals.h"
+#include "term_scripted_terminal.h"
 
 namespace {
 
@@ -271,6 +272,61 @@ TEST_F(InputOnAPty, AnswersARestoreReadAreTakenOnce) {
     EXPECT_EQ(input.take_frame_answers_read(), 1);
     EXPECT_EQ(input.take_frame_answers_read(), 0);
     EXPECT_EQ(input.take_status_reports(1), 0) << "and the answer is not counted again";
+}
+
+// A terminal whose run is stopped once, at stop_ns, in the middle of a wait: the stop's
+// give-back reads the answers then due, as the loop does, and the wait ends there.
+class StoppedInAWait final : public ScriptedPort {
+public:
+    StoppedInAWait(int64_t stop_ns, term::TerminalInput& input) : stop_ns_(stop_ns), input_(&input) {}
+    bool wait_readable(int64_t deadline_ns) override {
+        if (input_ != nullptr && queue_.empty() && std::min(next_arrival_ns(), deadline_ns) >= stop_ns_) {
+            now_ns_ = std::max(now_ns_, stop_ns_);
+            term::TerminalInput* input = input_;
+            input_ = nullptr;
+            input->finish_answers();
+            return true;
+        }
+        return ScriptedPort::wait_readable(deadline_ns);
+    }
+
+private:
+    int64_t stop_ns_;
+    term::TerminalInput* input_;
+};
+
+// The end's wait for the frames' answers counts those a stop during it read: it ends once
+// every answer has come, and does not wait out its bound for answers read already; nor does
+// it end before the rest, which would reach the shell.
+TEST(AnswersAwaitedAtTheEnd, CountThoseAStopReadMeanwhile) {
+    constexpr int64_t ms = 1'000'000;
+    constexpr int wait_ms = 3'000;
+    struct Case {
+        const char* name;
+        int64_t first_answer_ms;
+        int64_t second_answer_ms;
+        int64_t stop_reads_until_ms;  // the answers' due time, as the run told it
+        int came_in_the_wait;         // besides those the stop read
+        int64_t wait_over_by_ms;
+    };
+    const Case cases[] = {
+        {"the stop read both answers", 70, 100, 1'000, 0, 100},
+        {"the stop read the second", 50, 100, 1'000, 1, 100},
+        {"the second came after the stop", 50, 2'000, 500, 2, 2'000},
+    };
+    for (const Case& c : cases) {
+        term::TerminalInput input;
+        StoppedInAWait terminal(60 * ms, input);
+        input.attach(terminal);
+        terminal.arrive("\x1b[0n", c.first_answer_ms * ms);
+        terminal.arrive("\x1b[0n", c.second_answer_ms * ms);
+        terminal.arrive("ls", 2'500 * ms);  // typed after the answers: the shell's
+        input.set_frame_answers(2, c.stop_reads_until_ms * ms);
+        EXPECT_EQ(input.await_status_reports(2, wait_ms), c.came_in_the_wait) << c.name;
+        EXPECT_LE(terminal.now_ns(), c.wait_over_by_ms * ms) << c.name;
+        input.give_back();
+        EXPECT_EQ(terminal.shell_reads(), "ls") << c.name << ": no answer reaches the shell";
+    }
 }
 
 }  // namespace

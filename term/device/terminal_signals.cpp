@@ -255,10 +255,14 @@ void TerminalSignals::drain_wake_up() const {
     }
 }
 
-bool TerminalSignals::wait(int fd, short events, int64_t deadline_ns) {
+bool TerminalSignals::wait(int fd, short events, int64_t deadline_ns, bool ended_by_stop) {
+    const uint64_t stops_before = stops_;
     for (;;) {
         if (!acting_ && recorded_.load() != 0) {
             act();
+        }
+        if (ended_by_stop && stops_ != stops_before) {
+            return true;
         }
         if (deadline_ns != no_deadline && steady_now_ns() >= deadline_ns) {
             return false;  // first, for a terminal gone is ready at every poll
@@ -340,6 +344,7 @@ void TerminalSignals::end_by(int signal_number) {
 // holds no lock, so that another run on the terminal need not wait for it.
 void TerminalSignals::stop_by(int signal_number) {
     give_back(false);
+    ++stops_;
     if (lock_fd_ >= 0) {
         flock(lock_fd_, LOCK_UN);
     }

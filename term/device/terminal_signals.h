@@ -60,9 +60,11 @@ public:
 
     // The loop's one wait: until fd (where not -1) is ready for events, or the steady clock
     // reaches deadline_ns (no_deadline: never). Signals that come meanwhile are acted on
-    // here, and the wait goes on. Answers true when fd is ready.
+    // here, and the wait goes on. Answers true when fd is ready. ended_by_stop: a stop acted
+    // on meanwhile ends the wait too, answered true, for the caller to look again at what the
+    // stop's restore read.
     static constexpr int64_t no_deadline = -1;
-    bool wait(int fd, short events, int64_t deadline_ns);
+    bool wait(int fd, short events, int64_t deadline_ns, bool ended_by_stop = false);
     // Acts on every signal recorded since the last time: the one place where the run does.
     void act();
     // Gives the terminal back now, keys and all, as an ending signal would, short of ending.
@@ -113,6 +115,7 @@ private:
     std::atomic<int> live_settings_{-1};  // -1 until settings have been noted
     std::atomic<uint64_t> recorded_{0};   // bit n-1 for signal n: the run's sigs word
     bool acting_ = false;
+    uint64_t stops_ = 0;  // stops acted on, with their restore
     std::atomic<bool> resized_{false};
     std::atomic<int> taken_back_{0};
     int taken_back_seen_ = 0;

@@ -26,7 +26,7 @@ int64_t TtyPort::now_ns() {
 
 bool TtyPort::wait_readable(int64_t deadline_ns) {
     if (signals_ != nullptr) {
-        return signals_->wait(fd_, POLLIN, deadline_ns);
+        return signals_->wait(fd_, POLLIN, deadline_ns, true);
     }
     for (;;) {
         const int64_t left_ms = (deadline_ns - now_ns() + ns_per_ms - 1) / ns_per_ms;

@@ -16,6 +16,8 @@ public:
     // Nanoseconds on the clock that the reader's deadlines are set on.
     virtual int64_t now_ns() = 0;
     // Waits until a byte can be read, or now_ns() reaches deadline_ns; false at the deadline.
+    // A stop meanwhile, whose restore may have read what was awaited, ends it too: true then,
+    // though no byte may be there.
     virtual bool wait_readable(int64_t deadline_ns) = 0;
     // Reads at most length bytes without waiting; answers how many (0: none is there).
     virtual size_t read_some(char* bytes, size_t length) = 0;

@@ -152,6 +152,7 @@ int TerminalInput::take_status_reports(int wanted) {
     read_answers(wanted);
     const int came = frame_answers_in_;
     frame_answers_in_ = 0;
+    frame_answers_due_ = std::max(frame_answers_due_ - came, 0);  // a restore meanwhile waits for the rest only
     return came;
 }
 
@@ -176,8 +177,8 @@ int TerminalInput::await_status_reports(int count, int timeout_ms) {
     }
     const int64_t deadline_ns = port_->now_ns() + timeout_ms * ns_per_ms;
     int came = take_status_reports(count);
-    while (came < count && port_->wait_readable(deadline_ns)) {
-        came += take_status_reports(count - came);
+    while (came + frame_answers_read_ < count && port_->wait_readable(deadline_ns)) {
+        came += take_status_reports(count - came - frame_answers_read_);
     }
     return came;
 }

@@ -62,7 +62,9 @@ public:
     // Bytes wait in the terminal's input queue, unread: keys typed, or answers not yet taken.
     // An answer asked for now would come behind them, and reading up to it would take them.
     bool input_waiting() const;
-    // Waits up to timeout_ms for count status reports; answers how many came.
+    // Waits up to timeout_ms for count status reports; answers how many came. Those a stop's
+    // restore read meanwhile count for the wait's end, not in the answer: the run takes them
+    // with take_frame_answers_read.
     int await_status_reports(int count, int timeout_ms);
     // At the end: waits, as long as they are due, for the start-up answers still to come.
     void settle();
