@@ -58,7 +58,8 @@ bool start_answers_complete(const ReplyParser& replies, const QueryPlan& plan) {
         return true;
     }
     const std::vector<CursorReport>& reports = replies.cursor_reports();
-    const auto answers = std::count_if(reports.begin(), reports.end(), [](const CursorReport& r) { return !r.may_be_key(); });
+    const auto answers =
+        std::count_if(reports.begin(), reports.end(), [](const CursorReport& r) { return !r.may_be_key(); });
     return replies.status_reports() == 0 && answers >= cursor_requests_of(plan);
 }
 

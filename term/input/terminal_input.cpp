@@ -125,8 +125,8 @@ int64_t TerminalInput::start_round_trip_ns() const {
 int64_t TerminalInput::start_due_ns() const {
     if (start_.status_reports() > 0) {
         const int64_t rate_bound_ns = std::max<int64_t>(last_start_answer_ns() - start_sent_ns_, 0) * rate_bound_factor;
-        const int64_t bound_ns =
-            std::max(round_trips_for_the_rest * (first_answer_ns_ - start_sent_ns_), rate_bound_ns) + round_trip_slack_ns;
+        const int64_t round_trips_ns = round_trips_for_the_rest * (first_answer_ns_ - start_sent_ns_);
+        const int64_t bound_ns = std::max(round_trips_ns, rate_bound_ns) + round_trip_slack_ns;
         return start_sent_ns_ + std::max(std::min(bound_ns, longest_start_wait_ns), start_timeout_ns_);
     }
     return start_sent_ns_ + longest_start_wait_ns;
