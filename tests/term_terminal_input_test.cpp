@@ -19,7 +19,7 @@
 #include "term/terminal_session.h"
 #include "term/device/terminal_signals.h"
 
-namespace {
+namespace term_terminal_input_test {
 
 constexpr int event_bound_ms = 10'000;  // only reached when the awaited bytes never come
 
@@ -270,4 +270,4 @@ TEST_F(InputOnAPty, AnswersARestoreReadAreTakenOnce) {
     EXPECT_EQ(input.take_status_reports(1), 0) << "and the answer is not counted again";
 }
 
-}  // namespace
+}  // namespace term_terminal_input_test
