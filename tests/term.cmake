@@ -4,7 +4,7 @@ pkg_check_modules(VTERM REQUIRED IMPORTED_TARGET vterm)
 
 add_library(term_pty_harness STATIC ${CMAKE_CURRENT_SOURCE_DIR}/term_pty_harness.cpp)
 target_link_libraries(term_pty_harness PUBLIC PkgConfig::VTERM util)
-target_compile_options(term_pty_harness PRIVATE ${VORTANE_WARNINGS})
+vortane_suite_helper(term_pty_harness)
 target_compile_definitions(term_pty_harness PUBLIC VORTANE_BINARY="$<TARGET_FILE:vortane>")
 
 set(term_test_libraries vortane_term term_pty_harness text_pattern GTest::gtest_main)

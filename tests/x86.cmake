@@ -8,12 +8,12 @@ option(VORTANE_DOS_8086 "VORTANE.COM runs on the 8086: check it there" ON)
 # The instruction decoder, the 8086's rules and the processors' cycle counts, for any suite that emits x86 code.
 add_library(x86_rules STATIC x86_decode.cpp x86_8086_rules.cpp x86_cycles.cpp x86_prefetch.cpp)
 target_include_directories(x86_rules PUBLIC ${CMAKE_SOURCE_DIR})
-target_compile_options(x86_rules PRIVATE ${VORTANE_WARNINGS})
+vortane_suite_helper(x86_rules)
 
 add_library(x86_pc STATIC x86_pc.cpp x86_services.cpp x86_idle_skip.cpp x86_checks.cpp)
 target_include_directories(x86_pc PUBLIC ${X86EMU_INCLUDE_DIR} ${CMAKE_SOURCE_DIR})
 target_link_libraries(x86_pc PUBLIC x86_rules pc_model ${X86EMU_LIBRARY})
-target_compile_options(x86_pc PRIVATE ${VORTANE_WARNINGS})
+vortane_suite_helper(x86_pc)
 
 # VORTANE.COM on every machine, and the processor models themselves: decoding, the 8086's rules, its
 # behaviour and the clocks, on small programs; and the retrace rule on hand-made traces.
