@@ -9,7 +9,7 @@
 #include "model/machine.h"
 #include "run_support.h"
 
-namespace {
+namespace centerst_test {
 
 std::string str(Text t) {
     return std::string(t.chars == nullptr ? "" : t.chars, t.length);
@@ -68,4 +68,4 @@ TEST(Centerst, WithANegativeWidthEndsTheRunWithIllegalFunctionCallInCenterst) {
         << machine.output(1);
 }
 
-}  // namespace
+}  // namespace centerst_test

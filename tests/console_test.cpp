@@ -10,7 +10,7 @@
 #include "platform/standard_palette.h"
 #include "run_support.h"
 
-namespace {
+namespace console_test {
 
 class ConsoleTest : public testing::Test {
 protected:
@@ -196,8 +196,6 @@ TEST(ConsoleMoveCursor, OutsideTheScreenIsAnIllegalFunctionCall) {
     EXPECT_TRUE(machine.output(1).starts_with("\r\nIllegal function call in module VORTANE  at address "));
 }
 
-}  // namespace
-
 // A BIOS cursor beyond the page (a program may leave FFh FFh at 0040:0050) stands on its last row or column.
 struct BeyondPageCase {
     const char* name;
@@ -236,3 +234,5 @@ INSTANTIATE_TEST_SUITE_P(
                     BeyondPageCase{"RowJustBelowThePage", 25, 0, 22, 0, true},
                     BeyondPageCase{"LastRowLastColumn", 24, 79, 22, 0, true}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
+
+}  // namespace console_test

@@ -19,15 +19,12 @@ set(dosbox_definitions
   OBJDUMP="${CMAKE_OBJDUMP}")
 
 # Each case is one DOSBox run of about seven seconds; DOSBox itself is given 60.
-foreach(suite dos_dosbox_test dos_memory_test)
-  add_executable(${suite} ${suite}.cpp)
-  # The core only for the help's text, which VORTANE /? must print byte for byte.
-  target_link_libraries(${suite} PRIVATE vortane_core pc_model text_pattern GTest::gtest_main)
-  target_compile_options(${suite} PRIVATE ${VORTANE_WARNINGS})
-  target_compile_definitions(${suite} PRIVATE ${dosbox_definitions})
-  add_dependencies(${suite} vortane_com dos_runcase)
-  gtest_discover_tests(${suite} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 90)
-endforeach()
+vortane_suite_executable(dos_dosbox_suites "" dos_dosbox_test.cpp dos_memory_test.cpp)
+# The core only for the help's text, which VORTANE /? must print byte for byte.
+target_link_libraries(dos_dosbox_suites PRIVATE vortane_core pc_model text_pattern GTest::gtest_main)
+target_compile_definitions(dos_dosbox_suites PRIVATE ${dosbox_definitions})
+add_dependencies(dos_dosbox_suites vortane_com dos_runcase)
+gtest_discover_tests(dos_dosbox_suites NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 90)
 
 add_executable(dos_image_test dos_image_test.cpp)
 target_link_libraries(dos_image_test PRIVATE text_pattern GTest::gtest_main)

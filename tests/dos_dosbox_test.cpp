@@ -5,7 +5,7 @@
 #include "dos_dosbox.h"
 #include "text_pattern.h"
 
-namespace {
+namespace dos_dosbox_test {
 
 using namespace dos_dosbox;
 
@@ -296,4 +296,4 @@ TEST(DosboxHelp, OnTheConsoleDosShowsItAtTheCursorAndNothingIsWiped) {
     EXPECT_EQ(r->cursor_shape, r->start_shape);
 }
 
-}  // namespace
+}  // namespace dos_dosbox_test

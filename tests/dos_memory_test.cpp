@@ -4,7 +4,7 @@
 #include "dos_dosbox.h"
 #include "text_pattern.h"
 
-namespace {
+namespace dos_memory_test {
 
 using namespace dos_dosbox;
 
@@ -90,4 +90,4 @@ TEST_F(WithLittleMemory, AKilobyteOfStringSpaceIsEnough) {
     EXPECT_EQ(r->exit_status, 0);
 }
 
-}  // namespace
+}  // namespace dos_memory_test

@@ -9,7 +9,7 @@
 #include "platform/dos_codes.h"
 #include "run_support.h"
 
-namespace {
+namespace help_test {
 
 struct TailCase {
     const char* tail;  // as DOS keeps it after the program's name
@@ -157,4 +157,4 @@ TEST_P(OtherCommandLine, IsIgnoredAndTheProgramRuns) {
 
 INSTANTIATE_TEST_SUITE_P(Tails, OtherCommandLine, testing::Values("", " /x", " /? /?", " -h", " HELP"));
 
-}  // namespace
+}  // namespace help_test

@@ -5,7 +5,7 @@
 #include "platform/bios_data_area.h"
 #include "screen/screen.h"
 
-namespace {
+namespace iscolor_test {
 
 struct PortCase {
     uint16_t port_word;
@@ -44,4 +44,4 @@ INSTANTIATE_TEST_SUITE_P(Adapters, IscolorModes,
                                          AdapterCase{model::Adapter::vga, 3, -1}, AdapterCase{model::Adapter::vga, 7, 0},
                                          AdapterCase{model::Adapter::hercules, 7, 0}));
 
-}  // namespace
+}  // namespace iscolor_test

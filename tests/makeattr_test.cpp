@@ -4,7 +4,7 @@
 #include "model/machine.h"
 #include "screen/screen.h"
 
-namespace {
+namespace makeattr_test {
 
 struct AttributeCase {
     uint16_t foreground;
@@ -40,4 +40,4 @@ TEST(Makeattr, IsPureBitArithmeticWithNoPlatformCall) {
     EXPECT_EQ(machine.now_ns(), before_ns) << "MAKEATTR made a platform call";
 }
 
-}  // namespace
+}  // namespace makeattr_test

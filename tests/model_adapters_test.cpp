@@ -8,7 +8,7 @@
 #include "platform/bios_data_area.h"
 #include "platform/platform.h"
 
-namespace {
+namespace model_adapters_test {
 
 using model::Adapter;
 
@@ -198,4 +198,4 @@ TEST(ModeSet, AModeTheAdapterLacksIsRefusedOnStageAndIgnoredByTheBios) {
     EXPECT_EQ(machine.row_text(0).substr(0, 4), "kept");
 }
 
-}  // namespace
+}  // namespace model_adapters_test

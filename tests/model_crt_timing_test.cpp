@@ -5,7 +5,7 @@
 #include "model/machine.h"
 #include "platform/platform.h"
 
-namespace {
+namespace model_crt_timing_test {
 
 using model::Adapter;
 
@@ -146,4 +146,4 @@ TEST(CrtStatus, AStuckPortReadsFFhAndNeverRises) {
     EXPECT_TRUE(machine.retrace_at(machine.now_ns()));
 }
 
-}  // namespace
+}  // namespace model_crt_timing_test

@@ -7,7 +7,7 @@
 #include "model/machine.h"
 #include "platform/platform.h"
 
-namespace {
+namespace model_dos_test {
 
 using model::Stream;
 
@@ -145,4 +145,4 @@ TEST(ProgramMemory, GivesAFixedCodeSegmentAndTheConfiguredStringSpace) {
     EXPECT_EQ(platform::string_area().base, area.base) << "the same memory every time";
 }
 
-}  // namespace
+}  // namespace model_dos_test

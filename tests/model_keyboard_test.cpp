@@ -4,7 +4,7 @@
 #include "model/machine.h"
 #include "platform/platform.h"
 
-namespace {
+namespace model_keyboard_test {
 
 TEST(Keyboard, HandsOutQueuedKeysInOrder) {
     model::Machine machine;
@@ -53,4 +53,4 @@ TEST(Keyboard, AsksTheHostAgainAndAgainWhileTimePasses) {
     machine.set_host(nullptr);
 }
 
-}  // namespace
+}  // namespace model_keyboard_test

@@ -5,7 +5,7 @@
 #include "platform/bios_data_area.h"
 #include "platform/platform.h"
 
-namespace {
+namespace model_machine_test {
 
 TEST(CurrentMachine, IsTheNewestLivingMachineAndFallsBackWhenItGoes) {
     model::Machine outer({.dos_major = 5});
@@ -67,4 +67,4 @@ TEST(BiosDataArea, ReadsAsPokedAndOffsetsStayInsideIt) {
     EXPECT_EQ(platform::bda_word(0x00FF), 0x3412);
 }
 
-}  // namespace
+}  // namespace model_machine_test

@@ -5,7 +5,7 @@
 #include "model/machine.h"
 #include "model/text_display.h"
 
-namespace {
+namespace model_text_display_test {
 
 using model::Adapter;
 
@@ -76,4 +76,4 @@ TEST(CursorLines, OfAModeSetsShapeOnEachAdapter) {
     }
 }
 
-}  // namespace
+}  // namespace model_text_display_test

@@ -7,7 +7,7 @@
 #include "platform/bios_data_area.h"
 #include "platform/platform.h"
 
-namespace {
+namespace model_timer_test {
 
 constexpr uint32_t ticks_per_day = 0x1800B0;
 constexpr uint16_t colour_status_port = 0x3DA;
@@ -134,4 +134,4 @@ TEST(Clock, EveryCallCostsTimeAndEveryAdvanceIsReportedToTheHost) {
     machine.set_host(nullptr);
 }
 
-}  // namespace
+}  // namespace model_timer_test

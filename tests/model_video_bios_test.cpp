@@ -7,7 +7,7 @@
 #include "platform/bios_data_area.h"
 #include "platform/platform.h"
 
-namespace {
+namespace model_video_bios_test {
 
 using model::Adapter;
 
@@ -173,4 +173,4 @@ TEST_F(Teletype, WritesOnTheActivePage) {
     EXPECT_EQ(machine.cell_on_page(0, 0, 1), blank_07);
 }
 
-}  // namespace
+}  // namespace model_video_bios_test

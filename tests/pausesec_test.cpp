@@ -5,7 +5,7 @@
 #include "platform/platform.h"
 #include "screen/screen.h"
 
-namespace {
+namespace pausesec_test {
 
 // Pause lengths in tick periods, from a call's first look at the tick byte to its return.
 double tick_periods(int64_t ns) {
@@ -96,4 +96,4 @@ TEST_P(PausesecLongCounts, TakesTheCountAsUnsigned) {
 INSTANTIATE_TEST_SUITE_P(Counts, PausesecLongCounts,
                          testing::Values(static_cast<uint16_t>(32768), static_cast<uint16_t>(-1)));
 
-}  // namespace
+}  // namespace pausesec_test

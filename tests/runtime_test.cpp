@@ -10,7 +10,7 @@
 #include "model/machine.h"
 #include "run_support.h"
 
-namespace {
+namespace runtime_test {
 
 bool screen_shows(const model::Machine& machine, const std::string& text) {
     for (int row = 0; row < machine.rows(); ++row) {
@@ -222,4 +222,4 @@ TEST(ReportPrompt, EmptiesTheKeyboardBufferBeforeWaiting) {
     EXPECT_TRUE(screen_shows(machine, "Hit any key to return to system"));
 }
 
-}  // namespace
+}  // namespace runtime_test

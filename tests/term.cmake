@@ -4,31 +4,43 @@ pkg_check_modules(VTERM REQUIRED IMPORTED_TARGET vterm)
 
 add_library(term_pty_harness STATIC ${CMAKE_CURRENT_SOURCE_DIR}/term_pty_harness.cpp)
 target_link_libraries(term_pty_harness PUBLIC PkgConfig::VTERM util)
-target_compile_options(term_pty_harness PRIVATE ${VORTANE_WARNINGS})
+vortane_suite_helper(term_pty_harness)
 target_compile_definitions(term_pty_harness PUBLIC VORTANE_BINARY="$<TARGET_FILE:vortane>")
 
 set(term_test_libraries vortane_term term_pty_harness text_pattern GTest::gtest_main)
 vortane_gtest_pch(term_gtest_pch ${term_test_libraries})
 file(GLOB term_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/term_*_test.cpp)
-foreach(source ${term_tests})
-  get_filename_component(name ${source} NAME_WE)
-  add_executable(${name} ${source})
+set(term_timing_tests ${term_tests})
+list(FILTER term_timing_tests INCLUDE REGEX "_(link|chosen_pc)_e2e_test\\.cpp$")
+set(term_e2e_tests ${term_tests})
+list(FILTER term_e2e_tests INCLUDE REGEX "_e2e_test\\.cpp$")
+list(REMOVE_ITEM term_e2e_tests ${term_timing_tests})
+set(term_unit_tests ${term_tests})
+list(REMOVE_ITEM term_unit_tests ${term_e2e_tests} ${term_timing_tests})
+
+# The pieces on their own.
+vortane_suite_executable(term_unit_suites term_gtest_pch ${term_unit_tests})
+target_link_libraries(term_unit_suites PRIVATE ${term_test_libraries})
+gtest_discover_tests(term_unit_suites NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 30)
+
+# Each case runs the real program, most of them on a faster PC: one CTest test per case, in parallel.
+# The signals' suite is an executable apart: GoogleTest gives a suite's name one fixture in an executable,
+# and its EndingSignal cases have a fixture of their own beside term_e2e_test's.
+set(term_signals_tests ${term_e2e_tests})
+list(FILTER term_signals_tests INCLUDE REGEX "/term_signals_e2e_test\\.cpp$")
+list(REMOVE_ITEM term_e2e_tests ${term_signals_tests})
+function(vortane_term_e2e_suites name label)
+  vortane_suite_executable(${name} term_gtest_pch ${ARGN})
   target_link_libraries(${name} PRIVATE ${term_test_libraries})
-  target_compile_options(${name} PRIVATE ${VORTANE_WARNINGS})
-  vortane_reuse_gtest_pch(${name} term_gtest_pch)
-  if(name MATCHES "_(link|chosen_pc)_e2e_test$")
-    # Runs that measure the pace of frames against the display's and the link's: in a stage of
-    # their own (label timing), one a core, so that no other test takes their time.
-    add_dependencies(${name} vortane)
-    gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 30 LABELS timing)
-  elseif(name MATCHES "_e2e_test$")
-    # Each case runs the real program, most of them on a faster PC: one CTest test per case, in parallel.
-    add_dependencies(${name} vortane)
-    gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 30 LABELS e2e)
-  else()
-    gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 30)
-  endif()
-endforeach()
+  add_dependencies(${name} vortane)
+  gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 30 LABELS ${label})
+endfunction()
+vortane_term_e2e_suites(term_e2e_suites e2e ${term_e2e_tests})
+vortane_term_e2e_suites(term_signals_e2e_test e2e ${term_signals_tests})
+
+# Runs that measure the pace of frames against the display's and the link's: in a stage of their own
+# (label timing), one a core, so that no other test takes their time.
+vortane_term_e2e_suites(term_timing_suites timing ${term_timing_tests})
 
 # The benchmark (tools/bench runs it); it reports figures and is not a test.
 if(VORTANE_SUITES_ONLY)

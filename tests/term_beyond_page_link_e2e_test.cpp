@@ -5,7 +5,7 @@
 
 #include "term_e2e_support.h"
 
-namespace {
+namespace term_beyond_page_link_e2e_test {
 
 using namespace e2e;
 
@@ -85,4 +85,4 @@ INSTANTIATE_TEST_SUITE_P(Links, BeyondThePage,
                                          Link{"NineThousandSixHundredBaud", 960, 0}),
                          [](const auto& test_case) { return std::string(test_case.param.name); });
 
-}  // namespace
+}  // namespace term_beyond_page_link_e2e_test

@@ -6,7 +6,7 @@
 #include "term/input/capability_params.h"
 #include "term/input/terminal_caps.h"
 
-namespace {
+namespace term_capability_params_test {
 
 struct ParamCase {
     const char* name;
@@ -54,4 +54,4 @@ TEST(CapabilityWithParams, PutsNumbersInAndRefusesAStringParameter) {
     EXPECT_EQ(term::with_params("", 4, 9), "");
 }
 
-}  // namespace
+}  // namespace term_capability_params_test

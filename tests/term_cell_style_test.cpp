@@ -3,7 +3,7 @@
 
 #include "term/draw/cell_style.h"
 
-namespace {
+namespace term_cell_style_test {
 
 using term::Display;
 using term::Style;
@@ -54,4 +54,4 @@ INSTANTIATE_TEST_SUITE_P(
         Case{0x1E, Display::monochrome, with(Style{}, &Style::bold)},
         Case{0x87, Display::monochrome, with(Style{}, &Style::blink)}));
 
-}  // namespace
+}  // namespace term_cell_style_test

@@ -11,7 +11,7 @@
 #include "term/pace/pacer.h"
 #include "term_e2e_support.h"
 
-namespace {
+namespace term_chosen_pc_e2e_test {
 
 using namespace e2e;
 
@@ -199,4 +199,4 @@ TEST(ChosenAdapterOnATallTerminal, LaysItsOwnPageUnderTheUserLines) {
     expect_wiped(run.picture());
 }
 
-}  // namespace
+}  // namespace term_chosen_pc_e2e_test

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace term_command_line_e2e_test {
 
 // What one run left behind: its status, its two standard streams and every byte it sent to the terminal.
 struct Outcome {
@@ -169,4 +169,4 @@ TEST(AnsweringOptions, AFailedWriteOfTheHelpIsReportedWithStatusOne) {
     EXPECT_EQ(outcome.terminal, "");
 }
 
-}  // namespace
+}  // namespace term_command_line_e2e_test

@@ -4,7 +4,7 @@
 #include "term/draw/cursor_motion.h"
 #include "term_test_caps.h"
 
-namespace {
+namespace term_cursor_motion_test {
 
 using term::Place;
 
@@ -44,4 +44,4 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"FarUpIsAddressed", {20, 0}, {0, 60}, true, 8, "\033[1;61H"}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 
-}  // namespace
+}  // namespace term_cursor_motion_test

@@ -11,7 +11,7 @@
 
 #include "term_e2e_support.h"
 
-namespace {
+namespace term_e2e_test {
 
 using namespace e2e;
 using pty_harness::Moment;
@@ -329,4 +329,4 @@ TEST(TerminalRun, AResizeDuringThePauseDrawsThePageAgainAndEndsAsUsual) {
     expect_settings_restored(run);
 }
 
-}  // namespace
+}  // namespace term_e2e_test

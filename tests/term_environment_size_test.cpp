@@ -5,7 +5,7 @@
 
 #include "term/input/environment_size.h"
 
-namespace {
+namespace term_environment_size_test {
 
 struct EnvironmentCase {
     const char* name;
@@ -44,4 +44,4 @@ INSTANTIATE_TEST_SUITE_P(
                     EnvironmentCase{"ColumnsMissing", "25", nullptr, 0, 0}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 
-}  // namespace
+}  // namespace term_environment_size_test

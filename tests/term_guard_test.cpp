@@ -13,7 +13,7 @@
 #include "term/guard.h"
 #include "term/terminal_session.h"
 
-namespace {
+namespace term_guard_test {
 
 constexpr int event_bound_ms = 10'000;  // only reached when the awaited bytes never come
 // The terminal's restore bytes: a few, or more than a long entry's escape sequences make.
@@ -123,4 +123,4 @@ INSTANTIATE_TEST_SUITE_P(
                     Body{"ALongRestoreIsWrittenWhole", throws_mid_run, 1, "the adapter has no such video mode", 3000}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 
-}  // namespace
+}  // namespace term_guard_test

@@ -6,7 +6,7 @@
 
 #include "term_e2e_support.h"
 
-namespace {
+namespace term_input_e2e_test {
 
 using namespace e2e;
 using pty_harness::type_at;
@@ -115,4 +115,4 @@ INSTANTIATE_TEST_SUITE_P(
                     AheadCase{"EscapeThenF1", "\x1b\x1bOP"}, AheadCase{"ALetterAndCursorDown", "a\x1b[B"}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 
-}  // namespace
+}  // namespace term_input_e2e_test

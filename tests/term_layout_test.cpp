@@ -5,7 +5,7 @@
 
 #include "term/layout.h"
 
-namespace {
+namespace term_layout_test {
 
 using model::Adapter;
 
@@ -81,4 +81,4 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"SizeUnknown", Adapter::vga, 0, 0, 3, 0, 0x12, 25, 80, false, 0, 0, 0}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 
-}  // namespace
+}  // namespace term_layout_test

@@ -7,7 +7,7 @@
 
 #include "term_pty_harness.h"
 
-namespace {
+namespace term_link_e2e_test {
 
 using pty_harness::Picture;
 using pty_harness::Script;
@@ -201,4 +201,4 @@ TEST(TerminalWithoutStatusAnswers, GetsEveryFrameAtTheDisplaysPaceAndNoRequests)
     EXPECT_EQ(output.find(status_request, first_frame), std::string::npos) << "no frame asks to be answered";
 }
 
-}  // namespace
+}  // namespace term_link_e2e_test

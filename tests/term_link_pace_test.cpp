@@ -8,7 +8,7 @@
 #include "term/pace/link_estimate.h"
 #include "term/pace/link_pace.h"
 
-namespace {
+namespace term_link_pace_test {
 
 using term::AnswerSample;
 using term::LinkEstimate;
@@ -205,4 +205,4 @@ TEST(LinkPace, ATerminalThatDoesNotAnswerIsNeverWaitedFor) {
     EXPECT_EQ(pace.time_to_answer_ns(1), 0);
 }
 
-}  // namespace
+}  // namespace term_link_pace_test

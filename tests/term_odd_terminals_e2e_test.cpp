@@ -8,7 +8,7 @@
 #include "term_e2e_support.h"
 #include "term_terminfo_entry.h"
 
-namespace {
+namespace term_odd_terminals_e2e_test {
 
 using namespace e2e;
 using pty_harness::picture_at;
@@ -156,4 +156,4 @@ TEST(EntryWithAStringParameter, IsTakenAsATerminalWithoutCursorAddressing) {
     expect_settings_restored(run);
 }
 
-}  // namespace
+}  // namespace term_odd_terminals_e2e_test

@@ -7,7 +7,7 @@
 
 #include "term/options.h"
 
-namespace {
+namespace term_options_test {
 
 using model::Adapter;
 using term::Action;
@@ -154,4 +154,4 @@ TEST(CommandLineTexts, HelpNamesTheOptionsTheEnvironmentAndEveryExitStatus) {
     }
 }
 
-}  // namespace
+}  // namespace term_options_test

@@ -19,7 +19,7 @@
 #include "term/pace/pacer.h"
 #include "term/device/tty.h"
 
-namespace {
+namespace term_pacer_test {
 
 constexpr int event_bound_ms = 10'000;  // only reached when the awaited event never comes
 
@@ -231,4 +231,4 @@ TEST(KeysWithoutATerminal, PressEnterAtOnce) {
     EXPECT_EQ(key, 0x1C0D);
 }
 
-}  // namespace
+}  // namespace term_pacer_test

@@ -5,7 +5,7 @@
 
 #include "term/pc_choice.h"
 
-namespace {
+namespace term_pc_choice_test {
 
 using model::Adapter;
 using term::Display;
@@ -41,4 +41,4 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{Adapter::hercules, true, Adapter::hercules, Display::monochrome},
                     Case{Adapter::hercules, false, Adapter::hercules, Display::monochrome}));
 
-}  // namespace
+}  // namespace term_pc_choice_test

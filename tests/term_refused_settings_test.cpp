@@ -16,7 +16,7 @@
 #include "term/device/terminal_calls.h"
 #include "term/terminal_session.h"
 
-namespace {
+namespace term_refused_settings_test {
 
 constexpr int event_bound_ms = 10'000;  // only reached when the awaited bytes never come
 constexpr int64_t ns_per_ms = 1'000'000;
@@ -226,4 +226,4 @@ INSTANTIATE_TEST_SUITE_P(
                     Descriptor{"NoTerminal", false, ""}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 
-}  // namespace
+}  // namespace term_refused_settings_test

@@ -11,7 +11,7 @@
 #include "term/draw/renderer.h"
 #include "term_test_caps.h"
 
-namespace {
+namespace term_renderer_test {
 
 using term::PageView;
 using term::Place;
@@ -604,4 +604,4 @@ TEST_F(RendererTest, AHugeWindowKeepsStateForThePageAndDrawsEveryMirror) {
     EXPECT_LT(heap_in_use() - heap_before, most_kept_bytes);
 }
 
-}  // namespace
+}  // namespace term_renderer_test

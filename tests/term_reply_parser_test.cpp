@@ -6,7 +6,7 @@
 
 #include "term/input/reply_parser.h"
 
-namespace {
+namespace term_reply_parser_test {
 
 void feed(term::ReplyParser& parser, const std::string& bytes) {
     parser.feed(bytes.data(), bytes.size());
@@ -131,4 +131,4 @@ INSTANTIATE_TEST_SUITE_P(
                     RunInput{"EscapeAndKeysTypedThenAnswer", "\x1b[0 \x1b[3nz", false, 1, 0, "\x1b[0 z"}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 
-}  // namespace
+}  // namespace term_reply_parser_test

@@ -5,7 +5,7 @@
 
 #include "term/draw/scroll_detect.h"
 
-namespace {
+namespace term_scroll_detect_test {
 
 term::PageView page_of_marks(int rows, int columns) {
     term::PageView page;
@@ -107,4 +107,4 @@ TEST(FindScroll, OfTwoScrollsThatLineUpAsManyRowsTakesTheOneThatKeepsTheUsersCel
     }
 }
 
-}  // namespace
+}  // namespace term_scroll_detect_test

@@ -15,7 +15,7 @@
 #include "term_e2e_support.h"
 #include "text_pattern.h"
 
-namespace {
+namespace term_signals_e2e_test {
 
 using namespace e2e;
 using pty_harness::hang_up_at;
@@ -424,4 +424,4 @@ TEST(NoTerminal, AFailingStandardOutputIsReportedOnStandardError) {
     EXPECT_NE(report.find("Device I/O error in module VORTANE  at address "), std::string::npos) << report;
 }
 
-}  // namespace
+}  // namespace term_signals_e2e_test

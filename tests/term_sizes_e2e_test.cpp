@@ -9,7 +9,7 @@
 
 #include "term_e2e_support.h"
 
-namespace {
+namespace term_sizes_e2e_test {
 
 using namespace e2e;
 using pty_harness::picture_at;
@@ -210,4 +210,4 @@ INSTANTIATE_TEST_SUITE_P(
         Disturbance{"ShrunkFromMono80x40To30x15", 40, 80, true, 0, false, {resize_at(Moment::title_shown, 15, 30)}}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 
-}  // namespace
+}  // namespace term_sizes_e2e_test

@@ -8,7 +8,7 @@
 
 #include "term_e2e_support.h"
 
-namespace {
+namespace term_start_state_e2e_test {
 
 using namespace e2e;
 using pty_harness::type_at;
@@ -104,4 +104,4 @@ TEST(StartState, APasteBeforeLateAnswersComesBackOrIsCountedExactly) {
     expect_settings_restored(run);
 }
 
-}  // namespace
+}  // namespace term_start_state_e2e_test

@@ -10,7 +10,7 @@
 #include "term_scripted_terminal.h"
 #include "term_test_caps.h"
 
-namespace {
+namespace term_start_wait_test {
 
 constexpr int64_t ns_per_s = 1'000'000'000;
 constexpr int64_t ns_per_ms = 1'000'000;
@@ -114,4 +114,4 @@ TEST(StartUpWaitBehindASerialLine, TellsTheLastAnswersSoonestTimeFromTheFirstTwo
     EXPECT_EQ(term::last_start_answer_ns({}, 33 * ns_per_ms, 75 * ns_per_ms), 0) << "a request of unknown shape";
 }
 
-}  // namespace
+}  // namespace term_start_wait_test

@@ -6,7 +6,7 @@
 #include "term/input/startup_query.h"
 #include "term_test_caps.h"
 
-namespace {
+namespace term_startup_query_test {
 
 struct StartUpReplies {
     const char* name;
@@ -58,4 +58,4 @@ INSTANTIATE_TEST_SUITE_P(
                        0, "\x1b[4;1R"}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 
-}  // namespace
+}  // namespace term_startup_query_test

@@ -8,7 +8,7 @@
 
 #include "term/device/stdout_sink.h"
 
-namespace {
+namespace term_stdout_sink_test {
 
 TEST(DosErrorOf, MapsUnixFailuresToTheDosCodesOfTheirKind) {
     EXPECT_EQ(term::dos_error_of(EACCES), dos_error::access_denied);
@@ -47,4 +47,4 @@ TEST(WriteToFd, AClosedPipeIsAFailureNotADeath) {
     close(ends[1]);
 }
 
-}  // namespace
+}  // namespace term_stdout_sink_test

@@ -10,7 +10,7 @@
 #include "term/input/terminal_caps.h"
 #include "term_terminfo_entry.h"
 
-namespace {
+namespace term_terminal_caps_test {
 
 constexpr const char* entry_name = "vortane-test";
 
@@ -63,4 +63,4 @@ INSTANTIATE_TEST_SUITE_P(
                     CursorEntry{"HidingAndShowing", "civis=\\E[?25l, cnorm=\\E[?25h,", "\033[?25l"}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 
-}  // namespace
+}  // namespace term_terminal_caps_test

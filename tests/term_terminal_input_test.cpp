@@ -20,7 +20,7 @@
 #include "term/device/terminal_signals.h"
 #include "term_scripted_terminal.h"
 
-namespace {
+namespace term_terminal_input_test {
 
 constexpr int event_bound_ms = 10'000;  // only reached when the awaited bytes never come
 
@@ -329,4 +329,4 @@ TEST(AnswersAwaitedAtTheEnd, CountThoseAStopReadMeanwhile) {
     }
 }
 
-}  // namespace
+}  // namespace term_terminal_input_test

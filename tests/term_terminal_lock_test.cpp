@@ -15,7 +15,7 @@
 #include "term/device/terminal_lock.h"
 #include "term/device/tty.h"
 
-namespace {
+namespace term_terminal_lock_test {
 
 constexpr int64_t ns_per_s = 1'000'000'000;
 constexpr int64_t never = -1;
@@ -161,4 +161,4 @@ TEST_F(TerminalLock, IsHeldWhileTheRunHasItsTerminalAndFreeOnceItIsClosed) {
     for (const int fd : {to_parent[0], to_parent[1], to_child[0], to_child[1]}) close(fd);
 }
 
-}  // namespace
+}  // namespace term_terminal_lock_test

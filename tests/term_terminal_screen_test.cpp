@@ -21,7 +21,7 @@
 #include "term/device/tty.h"
 #include "term_test_caps.h"
 
-namespace {
+namespace term_terminal_screen_test {
 
 using term::PageView;
 
@@ -309,4 +309,4 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyLooks{"ALoneEscapeIsTheEscapeKeyAtTheNextLook", {"\033", "", ""}, "-\033-"}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 
-}  // namespace
+}  // namespace term_terminal_screen_test

@@ -16,7 +16,7 @@
 #include "term/input/input_port.h"
 #include "term/terminal_session.h"
 
-namespace {
+namespace term_terminal_session_test {
 
 constexpr int event_bound_ms = 10'000;  // only reached when the awaited bytes never come
 constexpr int start_wait_ms = 250;
@@ -118,4 +118,4 @@ INSTANTIATE_TEST_SUITE_P(KeysAmongTheAnswers, SignalInTheStartUpWait, testing::V
                              return std::string(test_case.index == 0 ? "CursorDown" : "AltBracketThenOne");
                          });
 
-}  // namespace
+}  // namespace term_terminal_session_test

@@ -3,7 +3,7 @@
 
 #include "term/draw/window.h"
 
-namespace {
+namespace term_window_test {
 
 using term::PageView;
 
@@ -67,4 +67,4 @@ TEST(Window, APageInNoTextModeGivesAnEmptyWindow) {
     EXPECT_TRUE(window.cells.empty());
 }
 
-}  // namespace
+}  // namespace term_window_test

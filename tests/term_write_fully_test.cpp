@@ -10,7 +10,7 @@
 
 #include "term/device/write_fully.h"
 
-namespace {
+namespace term_write_fully_test {
 
 constexpr int short_wait_ms = 10;
 
@@ -61,4 +61,4 @@ TEST(WriteFully, TellsAFailureByItsErrno) {
     close(full);
 }
 
-}  // namespace
+}  // namespace term_write_fully_test

@@ -8,7 +8,7 @@
 #include "model/machine.h"
 #include "run_support.h"
 
-namespace {
+namespace text_test {
 
 std::string str(Text t) {
     return std::string(t.chars == nullptr ? "" : t.chars, t.length);
@@ -68,4 +68,4 @@ TEST(TextSpaceFull, EndsTheRunWithOutOfStringSpaceInTheRunningModule) {
         << machine.output(1);
 }
 
-}  // namespace
+}  // namespace text_test

@@ -6,7 +6,7 @@ find_program(NASM_EXECUTABLE nasm REQUIRED)
 add_library(translation_machine STATIC translation_machine.cpp translation_reference.cpp)
 target_include_directories(translation_machine PUBLIC ${X86EMU_INCLUDE_DIR} ${CMAKE_SOURCE_DIR})
 target_link_libraries(translation_machine PUBLIC wasm_translation ${X86EMU_LIBRARY})
-target_compile_options(translation_machine PRIVATE ${VORTANE_WARNINGS})
+vortane_suite_helper(translation_machine)
 target_compile_definitions(translation_machine PRIVATE NASM="${NASM_EXECUTABLE}")
 
 add_executable(translation_test translation_test.cpp)

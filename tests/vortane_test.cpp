@@ -6,7 +6,7 @@
 #include "model/machine.h"
 #include "run_support.h"
 
-namespace {
+namespace vortane_test {
 
 using run_support::blank_07;
 using run_support::Photographer;
@@ -144,4 +144,4 @@ TEST(WholeRunKeys, ReadsNoKeys) {
     EXPECT_EQ(machine.keys_queued(), 1u);
 }
 
-}  // namespace
+}  // namespace vortane_test

@@ -9,7 +9,7 @@
 #include "platform/bios_data_area.h"
 #include "screen/screen.h"
 
-namespace {
+namespace wipescr_test {
 
 constexpr uint16_t blank_07 = 0x0720;  // a space in light grey on black
 constexpr std::array<uint16_t, 8> pass_starts = {8, 6, 10, 4, 12, 2, 14, 0};
@@ -250,4 +250,4 @@ INSTANTIATE_TEST_SUITE_P(Displays, WipescrPace,
                                          PaceCase{model::Adapter::mda, 8000.0 / 370, 0.43},
                                          PaceCase{model::Adapter::hercules, 8000.0 / 370, 0.44}));
 
-}  // namespace
+}  // namespace wipescr_test

@@ -8,7 +8,7 @@
 #include "model/crt_timing.h"
 #include "tests/x86_checks.h"
 
-namespace {
+namespace x86_checks_test {
 
 const model::CrtTiming& vga() { return model::crt_timing_of(model::Adapter::vga); }
 
@@ -110,4 +110,4 @@ TEST(RetraceRule, MeasuresHowLateTheLatestWriteCameAfterItsRise) {
 INSTANTIATE_TEST_SUITE_P(Traces, RetraceRule, testing::ValuesIn(rule_cases),
                          [](const testing::TestParamInfo<RuleCase>& test_case) { return std::string(test_case.param.name); });
 
-}  // namespace
+}  // namespace x86_checks_test

@@ -11,7 +11,7 @@
 #include "tests/x86_machines.h"
 #include "tests/x86_snippet.h"
 
-namespace {
+namespace x86_processor_test {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -407,4 +407,4 @@ TEST_P(Clocks, ChargeThePublishedCyclesAndTheBus) {
 INSTANTIATE_TEST_SUITE_P(Instructions, Clocks, testing::ValuesIn(clock_cases),
                          [](const testing::TestParamInfo<ClockCase>& test_case) { return std::string(test_case.param.name); });
 
-}  // namespace
+}  // namespace x86_processor_test

@@ -16,7 +16,7 @@
 #include "tests/x86_machines.h"
 #include "tests/x86_pc.h"
 
-namespace {
+namespace x86_vortane_test {
 
 constexpr uint16_t blank_cell = 0x0720;
 const std::string title_line = std::string(10, ' ') + "Vortane version 1.35" + std::string(10, ' ');
@@ -369,4 +369,4 @@ TEST(CursorBeyondThePage, AtRowAndColumn255ThePanelIsWrittenOnTheScreen) {
     EXPECT_EQ(trace.cursor_at_end.column, 0);
 }
 
-}  // namespace
+}  // namespace x86_vortane_test

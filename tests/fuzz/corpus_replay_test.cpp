@@ -8,11 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "corpus_directory.h"
 #include "fuzz_target.h"
-
-#ifndef FUZZ_CORPUS
-#error "FUZZ_CORPUS names the target's corpus directory"
-#endif
 
 namespace {
 
@@ -20,7 +17,7 @@ namespace fs = std::filesystem;
 
 std::vector<fs::path> corpus_files() {
     std::vector<fs::path> files;
-    for (const fs::directory_entry& entry : fs::directory_iterator(FUZZ_CORPUS)) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(fuzz::corpus_directory)) {
         if (entry.is_regular_file()) {
             files.push_back(entry.path());
         }
@@ -32,7 +29,7 @@ std::vector<fs::path> corpus_files() {
 // A broken property aborts the process, and the test with it: the input's name is on standard error.
 TEST(FuzzCorpus, EveryStoredInputKeepsEveryProperty) {
     const std::vector<fs::path> files = corpus_files();
-    ASSERT_FALSE(files.empty()) << "no corpus in " << FUZZ_CORPUS;
+    ASSERT_FALSE(files.empty()) << "no corpus in " << fuzz::corpus_directory;
     for (const fs::path& file : files) {
         std::ifstream in(file, std::ios::binary);
         const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -2,10 +2,17 @@
 # VORTANE_FUZZ on a clang build, each is also a libFuzzer binary, <name>_fuzzer, that tools/fuzz runs.
 set(FUZZ_DIR ${CMAKE_CURRENT_LIST_DIR})
 
+# The replay's test, compiled once for every target.
+add_library(fuzz_corpus_replay OBJECT ${FUZZ_DIR}/corpus_replay_test.cpp)
+target_include_directories(fuzz_corpus_replay PRIVATE ${FUZZ_DIR})
+target_link_libraries(fuzz_corpus_replay PRIVATE GTest::gtest)
+target_compile_options(fuzz_corpus_replay PRIVATE ${VORTANE_WARNINGS})
+
 function(vortane_fuzz_target name prefix)
   set(libraries ${ARGN})
   set(corpus ${FUZZ_DIR}/corpus/${name})
-  add_executable(${name}_replay ${FUZZ_DIR}/${name}.cpp ${FUZZ_DIR}/corpus_replay_test.cpp)
+  add_executable(${name}_replay ${FUZZ_DIR}/${name}.cpp ${FUZZ_DIR}/corpus_directory.cpp
+                                $<TARGET_OBJECTS:fuzz_corpus_replay>)
   target_include_directories(${name}_replay PRIVATE ${FUZZ_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name}_replay PRIVATE ${libraries} GTest::gtest_main)
   target_compile_options(${name}_replay PRIVATE ${VORTANE_WARNINGS})
