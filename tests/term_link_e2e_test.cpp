@@ -113,10 +113,11 @@ TEST_P(SlowLink, MergesWhatTheLinkCannotCarryYetAndEndsExact) {
     EXPECT_NE(frames.back().find("\033[J"), std::string::npos) << "the rest of the blank page is one clear";
     EXPECT_LT(frames.back().size(), 64u);
     // When the emulator answered a frame, only the frame's own end and, at the end, the
-    // last frame were waiting behind it in the pty.
+    // last frame (under 64 bytes) were waiting behind it in the pty.
     ASSERT_FALSE(run.queued_at_status_answers().empty());
+    const size_t most_behind = end_frame.size() + 64;
     for (const int queued : run.queued_at_status_answers()) {
-        EXPECT_LE(queued, 64);
+        EXPECT_LE(static_cast<size_t>(queued), most_behind);
     }
 }
 
