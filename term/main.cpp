@@ -98,11 +98,11 @@ void ask(Terminal& terminal, bool ask_sync) {
         return;
     }
     const term::StartupRequest request = term::startup_request(caps, plan, terminal.size.rows);
-    terminal.session.put_cursor_back_after_start(&caps, plan, terminal.size);
+    terminal.session.put_cursor_back_after_start(caps, terminal.size);
     terminal.session.tty().write_all(request.bytes);
     const term::ReplyParser& replies =
         terminal.session.input().read_start_answers(plan, reply_timeout_ms, request.shape);
-    terminal.session.put_cursor_back_after_start(nullptr, plan, terminal.size);
+    terminal.session.stop_putting_cursor_back();
     std::string keys;  // the input keeps them, for the shell
     terminal.answers = term::answers_from(replies, plan, caps, terminal.size, keys);
     terminal.size = terminal.answers.size;

@@ -53,9 +53,8 @@ TerminalSession::Opened TerminalSession::take(bool opened) {
     return Opened::ready;
 }
 
-void TerminalSession::put_cursor_back_after_start(const Caps* caps, const QueryPlan& plan, TerminalSize size) {
-    start_caps_ = caps;
-    start_plan_ = plan;
+void TerminalSession::put_cursor_back_after_start(const Caps& caps, TerminalSize size) {
+    start_caps_ = &caps;
     start_size_ = size;
 }
 
@@ -64,7 +63,7 @@ void TerminalSession::put_start_cursor_back() {
         return;
     }
     std::string keys;  // the input keeps them
-    const Answers answers = answers_from(input_.start_replies(), start_plan_, *start_caps_, start_size_, keys);
+    const Answers answers = answers_from(input_.start_replies(), input_.start_plan(), *start_caps_, start_size_, keys);
     if (answers.cursor_known) {
         signals_.write_in_restore(with_params(start_caps_->cursor_address, answers.cursor_row, answers.cursor_column));
     }

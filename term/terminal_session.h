@@ -34,8 +34,9 @@ public:
 
     // While the start-up request's answers are read, before the run has restore bytes of its
     // own: a signal's give-back, once it has read the answers still due, puts the cursor back
-    // where they say it stood. Null caps: no longer.
-    void put_cursor_back_after_start(const Caps* caps, const QueryPlan& plan, TerminalSize size);
+    // where they say it stood, until the run's own restore takes over.
+    void put_cursor_back_after_start(const Caps& caps, TerminalSize size);
+    void stop_putting_cursor_back() { start_caps_ = nullptr; }
 
     // The restore bytes, the answers still due read, the cursor back where the start-up
     // answers say, the keys (with_keys), then the user's settings.
@@ -60,7 +61,6 @@ private:
     Tty tty_;
     TerminalInput input_;
     const Caps* start_caps_ = nullptr;  // while the cursor goes back after the start-up answers
-    QueryPlan start_plan_;
     TerminalSize start_size_;
     bool present_ = false;
     bool ended_ = false;

@@ -217,14 +217,16 @@ void TerminalSignals::set_restore_bytes(const std::string& bytes) {
 
 void TerminalSignals::write_restore_bytes() const {
     const Bytes& bytes = byte_buffers_[live_bytes_.load()];
-    if (fd_ >= 0 && bytes.length > 0) {
-        write_fully(fd_, bytes.bytes.get(), bytes.length, restore_wait_ms);
-    }
+    write_bounded(bytes.bytes.get(), bytes.length);
 }
 
 void TerminalSignals::write_in_restore(const std::string& bytes) const {
-    if (fd_ >= 0 && !bytes.empty()) {
-        write_fully(fd_, bytes.data(), bytes.size(), restore_wait_ms);
+    write_bounded(bytes.data(), bytes.size());
+}
+
+void TerminalSignals::write_bounded(const char* bytes, size_t length) const {
+    if (fd_ >= 0 && length > 0) {
+        write_fully(fd_, bytes, length, restore_wait_ms);
     }
 }
 

@@ -88,6 +88,8 @@ public:
     bool in_foreground() const;
 
 private:
+    // Waits a bounded time for room: the terminal may have stopped reading.
+    void write_bounded(const char* bytes, size_t length) const;
     // Sized to the longest bytes set so far: the entry's strings may make them any length.
     struct Bytes {
         std::unique_ptr<char[]> bytes;

@@ -36,8 +36,9 @@ public:
     const ReplyParser& read_start_answers(const QueryPlan& plan, int timeout_ms, const RequestShape& shape = {});
     // Start-up answers are still due.
     bool owes_start_answers();
-    // The start-up request's replies so far, and the keys among them.
+    // The start-up request's replies so far, and the keys among them, and the plan it was asked with.
     const ReplyParser& start_replies() const { return start_; }
+    const QueryPlan& start_plan() const { return plan_; }
     // From the start-up request's first status answer to its last; -1 where they did not all come in time.
     int64_t start_answer_spread_ns() const { return start_answer_spread_ns_; }
     // From the start-up request to its first status answer, which only the request's first
