@@ -2,6 +2,8 @@
 //
 // usage: node web_browser_check.mjs PAGE_DIR CASES.json     (the checks; one line of key=value words each)
 //        node web_browser_check.mjs PAGE_DIR --first-frame N (loads the page N times, prints first_frame_ms=...)
+// WEB_BROWSER names the browser: chromium by default, as a visitor runs it, or chromium-headless-shell,
+// the same engine without the browser around it, which the checks take for a third of the processor.
 // CASES.json lists the runs to play { name, adapter, mode, speed, scene }. A check that fails prints
 // "error NAME: why" in place of its line, and the others still run. Pixels are read from the canvas
 // the visitor sees, at the middle of each dot, and told as '#' (lit) and '.' (the cell's background), or as
@@ -52,13 +54,15 @@ function serve() {
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
+const browserPath = process.env.WEB_BROWSER || '/usr/bin/chromium';
+
 function launch() {
   const args = ['--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update',
     '--disable-sync'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   return puppeteer.launch({
-    executablePath: '/usr/bin/chromium',
-    headless: true,
+    executablePath: browserPath,
+    headless: path.basename(browserPath) === 'chromium-headless-shell' ? 'shell' : true,
     userDataDir: fs.mkdtempSync(path.join(os.tmpdir(), 'vortane-chromium-')),
     args,
   });

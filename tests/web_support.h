@@ -15,9 +15,10 @@ namespace web_support {
 
 inline const std::filesystem::path page_dir = WEB_PAGE_DIR;
 
-// node with the page's test scripts' modules (puppeteer-core) in reach.
+// node with the page's test scripts' modules (puppeteer-core) and the browser they drive in reach.
 inline std::string node_command(const std::string& script) {
-    return std::string("NODE_PATH=") + shell_support::quoted(WEB_NODE_PATH) + " " + shell_support::quoted(WEB_NODE) +
+    return std::string("NODE_PATH=") + shell_support::quoted(WEB_NODE_PATH) + " WEB_BROWSER=" +
+           shell_support::quoted(WEB_BROWSER) + " " + shell_support::quoted(WEB_NODE) +
            " " + shell_support::quoted(shell_support::source_dir / "tests" / script);
 }
 
