@@ -6,9 +6,18 @@
 
 namespace terminfo {
 
+// setupterm makes a new current entry each call and keeps the one before; a process that asks
+// again (a test, one case after another) lets the earlier one go.
 bool setup(int fd) {
+    TERMINAL* const earlier = cur_term;
     int error = 0;
-    return setupterm(nullptr, fd, &error) == OK;
+    if (setupterm(nullptr, fd, &error) != OK) {
+        return false;
+    }
+    if (earlier != nullptr && earlier != cur_term) {
+        del_curterm(earlier);
+    }
+    return true;
 }
 
 // tigetstr answers (char*)-1 for a name that is not a string capability, and null for one the entry lacks.
