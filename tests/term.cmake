@@ -21,7 +21,7 @@ list(REMOVE_ITEM term_unit_tests ${term_e2e_tests} ${term_timing_tests})
 # The pieces on their own.
 vortane_suite_executable(term_unit_suites term_gtest_pch ${term_unit_tests})
 target_link_libraries(term_unit_suites PRIVATE ${term_test_libraries})
-gtest_discover_tests(term_unit_suites NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 30)
+vortane_unit_cases(term_unit_suites 4 30)
 
 # Each case runs the real program, most of them on a faster PC: one CTest test per case, in parallel.
 # The signals' suite is an executable apart: GoogleTest gives a suite's name one fixture in an executable,
@@ -39,8 +39,11 @@ vortane_term_e2e_suites(term_e2e_suites e2e ${term_e2e_tests})
 vortane_term_e2e_suites(term_signals_e2e_test e2e ${term_signals_tests})
 
 # Runs that measure the pace of frames against the display's and the link's: in a stage of their own
-# (label timing), one a core, so that no other test takes their time.
-vortane_term_e2e_suites(term_timing_suites timing ${term_timing_tests})
+# (label timing), so that no other test takes their time. A sanitized build says nothing of pace and
+# leaves them out.
+if(NOT VORTANE_SANITIZE)
+  vortane_term_e2e_suites(term_timing_suites timing ${term_timing_tests})
+endif()
 
 # The benchmark (tools/bench runs it); it reports figures and is not a test.
 if(VORTANE_SUITES_ONLY)
