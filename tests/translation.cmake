@@ -12,6 +12,7 @@ target_compile_definitions(translation_machine PRIVATE NASM="${NASM_EXECUTABLE}"
 add_executable(translation_test translation_test.cpp)
 target_link_libraries(translation_test PRIVATE translation_machine GTest::gtest_main)
 target_compile_options(translation_test PRIVATE ${VORTANE_WARNINGS})
+vortane_reuse_gtest_pch(translation_test model_gtest_pch)
 gtest_discover_tests(translation_test NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 LABELS translation)
 
 vortane_fuzz_target(translation_fuzz TranslationFuzz translation_machine)

@@ -38,6 +38,7 @@ foreach(name web_module_test web_page_test)
   target_link_libraries(${name} PRIVATE picture_film vortane_core pc_model GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE ${web_definitions})
   target_compile_options(${name} PRIVATE -Wall -Wextra)
+  vortane_reuse_gtest_pch(${name} model_gtest_pch)
   set_source_files_properties(${CMAKE_SOURCE_DIR}/web/run.cpp ${CMAKE_SOURCE_DIR}/web/page_facts.cpp TARGET_DIRECTORY ${name}
     PROPERTIES COMPILE_OPTIONS "${VORTANE_WARNINGS}")
 endforeach()

@@ -17,7 +17,7 @@ vortane_suite_helper(x86_pc)
 
 # VORTANE.COM on every machine, and the processor models themselves: decoding, the 8086's rules, its
 # behaviour and the clocks, on small programs; and the retrace rule on hand-made traces.
-vortane_suite_executable(x86_suites "" x86_vortane_test.cpp x86_processor_test.cpp x86_checks_test.cpp)
+vortane_suite_executable(x86_suites model_gtest_pch x86_vortane_test.cpp x86_processor_test.cpp x86_checks_test.cpp)
 # The core only for the help's text, which VORTANE /? must print byte for byte.
 target_link_libraries(x86_suites PRIVATE x86_pc vortane_core GTest::gtest_main)
 target_compile_definitions(x86_suites PRIVATE VORTANE_COM="${CMAKE_BINARY_DIR}/VORTANE.COM"

@@ -7,6 +7,7 @@ add_library(fuzz_corpus_replay OBJECT ${FUZZ_DIR}/corpus_replay_test.cpp)
 target_include_directories(fuzz_corpus_replay PRIVATE ${FUZZ_DIR})
 target_link_libraries(fuzz_corpus_replay PRIVATE GTest::gtest)
 target_compile_options(fuzz_corpus_replay PRIVATE ${VORTANE_WARNINGS})
+vortane_reuse_gtest_pch(fuzz_corpus_replay model_gtest_pch)
 
 function(vortane_fuzz_target name prefix)
   set(libraries ${ARGN})
